@@ -1,0 +1,112 @@
+// The loading state of the loader window and the rules that change it: the
+// load step, the ten-a-second weight refresh, the crew box, the seat toggle
+// and Reset. The window reads its boxes and buttons, calls these, and shows
+// what they return; nothing here knows about widgets.
+#pragma once
+
+#include "numeric.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvelle {
+
+// A seat's occupancy is its button's background colour and nothing else.
+struct SeatColor
+{
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    friend constexpr bool operator==(SeatColor, SeatColor) = default;
+};
+
+inline constexpr SeatColor EmptySeatColor{255, 0, 0};
+inline constexpr SeatColor OccupiedSeatColor{0, 255, 0};
+
+// A seat is occupied exactly when its colour is OccupiedSeatColor; any other
+// colour counts as empty.
+constexpr bool IsOccupied(SeatColor color)
+{
+    return color == OccupiedSeatColor;
+}
+
+inline constexpr Weight AircraftEmptyWeight = 10593;
+
+// The start texts of the boxes the rules read.
+inline constexpr std::string_view StartPassengerText = "84";
+inline constexpr std::string_view StartCrewText = "81";
+inline constexpr std::string_view StartCargoText = "";
+inline constexpr std::string_view StartFuelText = "5518";
+
+struct LoadingState
+{
+    Weight EmptyWeight = 0;
+    Weight CurrentWeight = 0;
+    Weight PassengerCount = 0;
+    Weight AvgPassengerWeight = 0;
+    Weight PassengerWeight = 0;
+    Weight CrewWeight = 0;
+    Weight CargoWeight = 0;
+    Weight FuelWeight = 0;
+    Weight StationIndex = 0;
+    // Set while the crew box holds a weight out of range; CrewWeight then keeps
+    // its last good value and Save refuses.
+    bool CrewWeightOutOfRange = false;
+};
+
+// Sets the start values when the loader window loads. CrewWeight is taken from
+// the crew box's start text so that a Save right after start writes the crew
+// the display already counts.
+void LoadState(LoadingState &state, std::string_view crewText);
+
+// "A/C Empty Weight: 10593 lbs"
+std::string EmptyWeightCaption(const LoadingState &state);
+
+// What the refresh reads from the window.
+struct RefreshInputs
+{
+    std::string_view crewText;
+    std::string_view cargoText;
+    std::string_view fuelText;
+    bool includeFuel = false;
+};
+
+// The entry whose value or addition took the weight out of range.
+enum class WeightFault {
+    None,
+    Fuel,
+    Cargo,
+    Crew,
+    Passengers,
+};
+
+struct RefreshResult
+{
+    std::optional<Weight> weight; // empty when out of range
+    WeightFault fault = WeightFault::None;
+    std::string caption;          // for lblCurrentWeight
+};
+
+inline constexpr std::string_view CurrentWeightPrefix = "Current A/C Weight: ";
+inline constexpr std::string_view OutOfRangeCaption = "Current A/C Weight: out of range";
+
+// Rebuilds CurrentWeight from the boxes, EmptyWeight and PassengerWeight.
+// Out of range it stores nothing and returns no weight, naming the entry at fault.
+RefreshResult RefreshWeight(LoadingState &state, const RefreshInputs &inputs);
+
+// A change of the crew box. Returns false, and keeps the last CrewWeight, when
+// the box's weight is out of range.
+bool ChangeCrewWeight(LoadingState &state, std::string_view crewText);
+
+// A click on a seat button whose colour reads `color`: returns the colour to
+// set. All or nothing: on OverflowError neither the state nor the seat changes.
+SeatColor ToggleSeat(LoadingState &state, SeatColor color, std::string_view passengerText);
+
+// Empties the seat map; returns the colour every seat button takes. The boxes,
+// AvgPassengerWeight and CrewWeight stay.
+SeatColor Reset(LoadingState &state);
+
+} // namespace tarvelle

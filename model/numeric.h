@@ -1,0 +1,48 @@
+// Numeric rules of the loader: how a box's text becomes a number, how kilograms
+// become pounds, and how weights are rounded, combined and written as text.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tarvelle {
+
+// Every stored weight and count: whole pounds in a signed 16-bit integer.
+using Weight = std::int16_t;
+
+inline constexpr Weight MinimumWeight = INT16_MIN;
+inline constexpr Weight MaximumWeight = INT16_MAX;
+
+// Pounds per kilogram; the only unit factor. Fuel is entered in pounds already.
+inline constexpr double KgToLbs = 2.204623;
+
+// Raised when a weight or count would leave the 16-bit range. Nothing that
+// raises it has stored anything of the failing step.
+class OverflowError : public std::overflow_error
+{
+public:
+    using std::overflow_error::overflow_error;
+};
+
+// The leading number of a text: blanks, an optional sign, digits with at most
+// one period. A text without a number reads as 0; a comma ends the number.
+// A number too large for a double reads as an infinity, which RoundWeight refuses.
+double ReadNumber(std::string_view text);
+
+// Nearest whole pound, halves to the even neighbour; OverflowError outside
+// -32768..32767, for NaN and for infinities.
+Weight RoundWeight(double value);
+
+// 16-bit arithmetic that never wraps: OverflowError when the exact result
+// does not fit.
+Weight CheckedAdd(Weight left, Weight right);
+Weight CheckedSubtract(Weight left, Weight right);
+Weight CheckedMultiply(Weight left, Weight right);
+
+// Plain decimal digits, "-" for negatives; no blank, no plus, no grouping,
+// whatever the locale.
+std::string IntegerText(Weight value);
+
+} // namespace tarvelle

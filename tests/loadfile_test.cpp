@@ -1,0 +1,283 @@
+#include "output/loadfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <array>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace tarvelle;
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+std::size_t seatIndex(std::string_view button)
+{
+    for (std::size_t entry = 0; entry < SeatCount; ++entry)
+        if (StationList[entry].seatButton == button)
+            return entry;
+    throw std::logic_error("no such seat button");
+}
+
+class LoadFileFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadState(state, StartCrewText);
+        seats.fill(EmptySeatColor);
+    }
+
+    void occupy(std::initializer_list<std::string_view> buttons, std::string_view passengerText = "84")
+    {
+        for (std::string_view button : buttons) {
+            const std::size_t seat = seatIndex(button);
+            seats[seat] = ToggleSeat(state, seats[seat], passengerText);
+        }
+    }
+
+    std::string compose(std::string_view cargo = "") { return ComposeLoadFile(state, seats, cargo).bytes; }
+
+    std::vector<std::string> lines(std::string_view cargo = "")
+    {
+        std::vector<std::string> result;
+        const std::string bytes = compose(cargo);
+        std::size_t start = 0;
+        for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+            result.push_back(bytes.substr(start, end - start));
+        EXPECT_EQ(start, bytes.size()) << "text after the last line end";
+        return result;
+    }
+
+    LoadingState state;
+    std::array<SeatColor, SeatCount> seats;
+};
+
+TEST_F(LoadFileFixture, ExampleLoadingGivesTheReferenceFileByteForByte)
+{
+    occupy({"clk1a", "clk1b", "clk2b", "clk5a", "clk9b", "clk9c", "clkFA"});
+    const std::string expected = readFile(TARVELLE_TEST_DATA "/example_loads.txt");
+    ASSERT_EQ(expected.size(), 599u);
+    const LoadFileContent content = ComposeLoadFile(state, seats, "250");
+    EXPECT_EQ(content.bytes, expected);
+    EXPECT_EQ(content.stationIndex, 10);
+    EXPECT_EQ(content.cargoWeight, 551);
+}
+
+TEST_F(LoadFileFixture, NoSeatGivesTheThreeFixedStations)
+{
+    EXPECT_EQ(compose(), "station_load.0=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
+                         "station_load.1=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
+                         "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n");
+}
+
+TEST_F(LoadFileFixture, AllSeatsGiveTwentyThreeLinesInStationOrder)
+{
+    for (const Station &station : StationList)
+        if (!station.seatButton.empty())
+            occupy({station.seatButton});
+    const auto written = lines();
+    ASSERT_EQ(written.size(), 23u);
+    for (std::size_t line = 0; line < written.size(); ++line) {
+        const Station &station = StationList[line];
+        const std::string weight = station.weight == StationWeight::Passenger ? "185"
+                                   : station.weight == StationWeight::Crew    ? "179"
+                                                                              : "0";
+        EXPECT_EQ(written[line], "station_load." + std::to_string(line) + "=" + weight
+                                     + std::string(station.fixedText));
+        EXPECT_TRUE(written[line].ends_with("// " + std::string(station.label)));
+    }
+}
+
+TEST_F(LoadFileFixture, OnlyTheFlightAttendantTakesNumberZeroWithTheCrewWeight)
+{
+    occupy({"clkFA"});
+    const auto written = lines();
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written[0], "station_load.0=179.000, 24.500, -2.250, 1.750 // Flight Attendant");
+    EXPECT_TRUE(written[1].starts_with("station_load.1=179.000") && written[1].ends_with("Captain"));
+    EXPECT_TRUE(written[3].starts_with("station_load.3=0.000") && written[3].ends_with("Bay"));
+}
+
+TEST_F(LoadFileFixture, CargoTexts)
+{
+    const struct
+    {
+        const char *cargo;
+        const char *line;
+    } cases[] = {
+        {"", "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay"},
+        {"250 kg", "station_load.2=551.000, -32.500, -2.250, 1.750 // Aft Cargo Bay"},
+        {"14863", "station_load.2=32767.000, -32.500, -2.250, 1.750 // Aft Cargo Bay"},
+        {"-100", "station_load.2=-220.000, -32.500, -2.250, 1.750 // Aft Cargo Bay"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lines(c.cargo).back(), c.line) << c.cargo;
+}
+
+TEST_F(LoadFileFixture, SeatLinesCarryTheWeightOfTheLastToggle)
+{
+    occupy({"clk1a", "clk3B"}, "-10");
+    const auto written = lines();
+    EXPECT_EQ(written[0], "station_load.0=-22.000, 20.250, 2.250, 1.750 // Seat 1A");
+    EXPECT_EQ(written[1], "station_load.1=-22.000, 11.250, -2.250, 1.750 // Seat 3B");
+}
+
+TEST_F(LoadFileFixture, OnlyTheExactOccupiedColourCounts)
+{
+    seats[0] = SeatColor{0, 254, 0};
+    seats[1] = SeatColor{0, 255, 1};
+    EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(LoadFileFixture, RefusesWeightsOutOfRange)
+{
+    EXPECT_THROW(compose("14864"), OverflowError);
+    ChangeCrewWeight(state, "20000");
+    EXPECT_THROW(compose(), OverflowError);
+}
+
+// Saves into a fresh program directory that already holds an earlier file.
+class SaveFixture : public LoadFileFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoadFileFixture::SetUp();
+        ASSERT_TRUE(directory.isValid());
+        folder = directory.path().toStdString();
+        target = folder + "/new_loads.txt";
+        std::ofstream(target, std::ios::binary) << earlier;
+    }
+
+    SaveResult save(std::string_view cargo = "") { return WriteLoadFile(state, seats, cargo, folder); }
+
+    void expectEarlierFileKept(const SaveResult &result)
+    {
+        EXPECT_FALSE(result.saved);
+        EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+        EXPECT_EQ(readFile(target), earlier);
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"new_loads.txt"});
+    }
+
+    QTemporaryDir directory;
+    std::string folder;
+    std::string target;
+    const std::string earlier = "station_load.0=1.000, earlier file\r\n";
+};
+
+TEST_F(SaveFixture, ReplacesTheWholeFile)
+{
+    occupy({"clk1a", "clk1b", "clk2a"});
+    ASSERT_TRUE(save("250").saved);
+    EXPECT_EQ(readFile(target), compose("250"));
+    EXPECT_EQ(state.StationIndex, 6);
+    EXPECT_EQ(state.CargoWeight, 551);
+
+    // A shorter second Save leaves nothing of the first.
+    occupy({"clk1b", "clk2a"});
+    ASSERT_TRUE(save().saved);
+    EXPECT_EQ(readFile(target), compose());
+    EXPECT_EQ(state.StationIndex, 4);
+}
+
+TEST_F(SaveFixture, CargoOutOfRangeKeepsTheEarlierFile)
+{
+    occupy({"clk1a"});
+    const SaveResult result = save("14864");
+    expectEarlierFileKept(result);
+    EXPECT_NE(result.message.find("cargo weight is out of range"), std::string::npos);
+}
+
+TEST_F(SaveFixture, CrewOutOfRangeKeepsTheEarlierFile)
+{
+    ChangeCrewWeight(state, "-15000");
+    const SaveResult result = save();
+    expectEarlierFileKept(result);
+    EXPECT_NE(result.message.find("crew weight is out of range"), std::string::npos);
+}
+
+TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
+{
+    // A write past RLIMIT_FSIZE fails like a full disk does, also for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    occupy({"clk1a", "clk1b", "clk2a", "clk2b"});
+    const SaveResult result = save();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    expectEarlierFileKept(result);
+}
+
+TEST_F(SaveFixture, TargetThatIsADirectoryIsLeftAlone)
+{
+    QFile::remove(QString::fromStdString(target));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target)));
+    const SaveResult result = save();
+    EXPECT_FALSE(result.saved);
+    EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(target)).isDir());
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(SaveFixture, MissingDirectoryIsReported)
+{
+    folder += "/gone";
+    target = folder + "/new_loads.txt";
+    const SaveResult result = save();
+    EXPECT_FALSE(result.saved);
+    EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
+}
+
+TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
+{
+    // A tiny tmpfs that the earlier file and a little more fill up.
+    const std::string mountPoint = folder + "/full";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(mountPoint)));
+    if (geteuid() != 0 || mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "needs root and a mountable tmpfs";
+    folder = mountPoint;
+    target = folder + "/new_loads.txt";
+    std::ofstream(target, std::ios::binary) << earlier;
+    {
+        std::ofstream filler(folder + "/.filler", std::ios::binary);
+        const std::string block(512, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+        }
+    }
+    const long fillerSize = long(QFileInfo(QString::fromStdString(folder + "/.filler")).size());
+    for (const Station &station : StationList)
+        if (!station.seatButton.empty())
+            occupy({station.seatButton});
+    const SaveResult result = save();
+    EXPECT_FALSE(result.saved);
+    EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+    EXPECT_EQ(readFile(target), earlier);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".filler", "new_loads.txt"}));
+    EXPECT_GT(fillerSize, 0);
+    umount(mountPoint.c_str());
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "model/loadingstate.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+using namespace tarvelle;
+
+namespace {
+
+// The loading state as the window holds it right after it loads, with the
+// seat colours beside it as the buttons would show them.
+class LoadingFixture : public testing::Test
+{
+protected:
+    void SetUp() override { LoadState(state, StartCrewText); }
+
+    void click(std::size_t seat, std::string_view passengerText = "84")
+    {
+        seats[seat] = ToggleSeat(state, seats[seat], passengerText);
+    }
+
+    RefreshResult refresh(std::string_view crew = StartCrewText, std::string_view cargo = "",
+                          std::string_view fuel = StartFuelText, bool includeFuel = false)
+    {
+        return RefreshWeight(state, {crew, cargo, fuel, includeFuel});
+    }
+
+    int occupied() const
+    {
+        int count = 0;
+        for (SeatColor color : seats)
+            count += IsOccupied(color);
+        return count;
+    }
+
+    LoadingState state;
+    std::array<SeatColor, 20> seats = [] {
+        std::array<SeatColor, 20> all;
+        all.fill(EmptySeatColor);
+        return all;
+    }();
+};
+
+TEST_F(LoadingFixture, LoadSetsEmptyWeightAndCrewFromTheStartText)
+{
+    EXPECT_EQ(state.EmptyWeight, 10593);
+    EXPECT_EQ(state.CrewWeight, 179);
+    EXPECT_EQ(EmptyWeightCaption(state), "A/C Empty Weight: 10593 lbs");
+}
+
+TEST_F(LoadingFixture, RefreshOfTheBoxes)
+{
+    const struct
+    {
+        const char *crew, *cargo, *fuel;
+        bool includeFuel;
+        int expected;
+    } cases[] = {
+        {"81", "", "5518", false, 10950}, {"81", "", "5518", true, 16468},
+        {"", "", "5518", false, 10593},   {"81", "", "5518.5", true, 16468},
+        {"81", "", "9999", false, 10950}, {"81", "-100", "5518", false, 10730},
+        {"81", "500", "5518", false, 12052}, {"81 kg", "abc", "1,5", true, 10951},
+    };
+    for (const auto &c : cases) {
+        const RefreshResult result = refresh(c.crew, c.cargo, c.fuel, c.includeFuel);
+        ASSERT_TRUE(result.weight) << c.crew << '|' << c.cargo << '|' << c.fuel;
+        EXPECT_EQ(*result.weight, c.expected) << c.crew << '|' << c.cargo << '|' << c.fuel;
+        EXPECT_EQ(state.CurrentWeight, c.expected);
+        EXPECT_EQ(result.caption, "Current A/C Weight: " + std::to_string(c.expected) + " lbs");
+    }
+}
+
+TEST_F(LoadingFixture, RefreshRoundsBothCrewMembersOnceWithTheEmptyWeight)
+{
+    // Two crew of 81 kg count 357 lbs together, not 2 x 179.
+    EXPECT_EQ(*refresh().weight - state.EmptyWeight, 357);
+    EXPECT_EQ(state.CrewWeight, 179);
+}
+
+TEST_F(LoadingFixture, SeatTogglesFollowThePassengerBox)
+{
+    click(0);
+    click(1);
+    click(2);
+    EXPECT_EQ(state.PassengerCount, 3);
+    EXPECT_EQ(state.AvgPassengerWeight, 185);
+    EXPECT_EQ(state.PassengerWeight, 555);
+    EXPECT_EQ(*refresh().weight, 11505);
+
+    click(0);
+    EXPECT_EQ(seats[0], EmptySeatColor);
+    EXPECT_EQ(state.PassengerCount, 2);
+    EXPECT_EQ(state.PassengerWeight, 370);
+
+    // A new box value applies to every occupied seat at the next toggle.
+    click(3, "90");
+    EXPECT_EQ(state.PassengerCount, 3);
+    EXPECT_EQ(state.AvgPassengerWeight, 198);
+    EXPECT_EQ(state.PassengerWeight, 594);
+
+    click(1, "90");
+    click(2, "90");
+    click(3, "90");
+    EXPECT_EQ(occupied(), 0);
+    EXPECT_EQ(state.PassengerCount, 0);
+    EXPECT_EQ(state.PassengerWeight, 0);
+    EXPECT_EQ(state.AvgPassengerWeight, 198);
+}
+
+TEST_F(LoadingFixture, PassengerBoxIsReadOnlyAtToggles)
+{
+    click(0);
+    click(1);
+    click(2);
+    click(3, "90");
+    EXPECT_EQ(state.PassengerCount, 4);
+    EXPECT_EQ(state.AvgPassengerWeight, 198);
+    EXPECT_EQ(state.PassengerWeight, 792);
+}
+
+TEST_F(LoadingFixture, PassengerBoxValues)
+{
+    const struct
+    {
+        const char *text;
+        int average;
+    } cases[] = {{"", 0}, {"abc", 0}, {"-84", -185}, {"84.5", 186}};
+    for (const auto &c : cases) {
+        state = {};
+        LoadState(state, StartCrewText);
+        seats.fill(EmptySeatColor);
+        click(0, c.text);
+        click(1, c.text);
+        click(2, c.text);
+        EXPECT_EQ(occupied(), 3) << c.text;
+        EXPECT_EQ(state.AvgPassengerWeight, c.average) << c.text;
+        EXPECT_EQ(state.PassengerWeight, 3 * c.average) << c.text;
+    }
+}
+
+TEST_F(LoadingFixture, FlightAttendantCountsAsAPassenger)
+{
+    click(19);
+    EXPECT_EQ(state.PassengerCount, 1);
+    EXPECT_EQ(state.PassengerWeight, 185);
+}
+
+TEST_F(LoadingFixture, AllTwentySeatsWithCargo)
+{
+    for (std::size_t seat = 0; seat < seats.size(); ++seat)
+        click(seat);
+    EXPECT_EQ(state.PassengerWeight, 3700);
+    EXPECT_EQ(*refresh("81", "500").weight, 15752);
+    EXPECT_EQ(*refresh("81", "500", "5518", true).weight, 21270);
+}
+
+TEST_F(LoadingFixture, ToggleOutOfRangeChangesNothing)
+{
+    click(0);
+    click(1);
+    const LoadingState before = state;
+    const auto seatsBefore = seats;
+    // 14864 kg fails the conversion; the seat keeps its colour, the count its value.
+    EXPECT_THROW(click(2, "14864"), OverflowError);
+    EXPECT_THROW(click(0, "14864"), OverflowError);
+    EXPECT_EQ(seats, seatsBefore);
+    EXPECT_EQ(state.PassengerCount, before.PassengerCount);
+    EXPECT_EQ(state.AvgPassengerWeight, before.AvgPassengerWeight);
+    EXPECT_EQ(state.PassengerWeight, before.PassengerWeight);
+}
+
+TEST_F(LoadingFixture, HeavyPassengersOverflowTheTotalBeforeTheProduct)
+{
+    for (std::size_t seat = 0; seat < 12; ++seat)
+        click(seat, "800");
+    EXPECT_EQ(state.AvgPassengerWeight, 1764);
+    EXPECT_EQ(*refresh().weight, 32118);
+
+    click(12, "800");
+    const LoadingState before = state;
+    const RefreshResult result = refresh();
+    EXPECT_FALSE(result.weight);
+    EXPECT_EQ(result.fault, WeightFault::Passengers);
+    EXPECT_EQ(result.caption, "Current A/C Weight: out of range");
+    EXPECT_EQ(state.CurrentWeight, before.CurrentWeight);
+    EXPECT_EQ(state.FuelWeight, before.FuelWeight);
+    EXPECT_EQ(state.CargoWeight, before.CargoWeight);
+
+    for (std::size_t seat = 13; seat < 18; ++seat)
+        click(seat, "800");
+    EXPECT_EQ(state.PassengerWeight, 18 * 1764);
+    // The nineteenth seat's product leaves the range: the toggle is refused whole.
+    EXPECT_THROW(click(18, "800"), OverflowError);
+    EXPECT_EQ(seats[18], EmptySeatColor);
+    EXPECT_EQ(state.PassengerCount, 18);
+
+    // Emptying seats brings the weight back at the next refresh.
+    for (std::size_t seat = 0; seat < 6; ++seat)
+        click(seat, "800");
+    EXPECT_EQ(*refresh().weight, 10950 + 12 * 1764);
+}
+
+TEST_F(LoadingFixture, RefreshNamesTheEntryAtFault)
+{
+    const struct
+    {
+        const char *crew, *cargo, *fuel;
+        bool includeFuel;
+        WeightFault fault;
+    } cases[] = {
+        {"81", "", "32768", false, WeightFault::Fuel},
+        {"81", "", "30000", true, WeightFault::Fuel},
+        {"81", "14864", "5518", false, WeightFault::Cargo},
+        {"81", "10000", "5518", false, WeightFault::Cargo},
+        {"10000", "", "5518", false, WeightFault::Crew},
+        {"-1e999", "", "5518", false, WeightFault::None},
+        {"99999999999999999999", "", "5518", false, WeightFault::Crew},
+    };
+    for (const auto &c : cases) {
+        const RefreshResult result = refresh(c.crew, c.cargo, c.fuel, c.includeFuel);
+        EXPECT_EQ(result.fault, c.fault) << c.crew << '|' << c.cargo << '|' << c.fuel;
+        EXPECT_EQ(result.weight.has_value(), c.fault == WeightFault::None);
+    }
+    // Mending the entry shows the weight again.
+    EXPECT_EQ(*refresh().weight, 10950);
+}
+
+TEST_F(LoadingFixture, CrewBoxOutOfRangeKeepsTheLastGoodWeight)
+{
+    EXPECT_TRUE(ChangeCrewWeight(state, "90"));
+    EXPECT_EQ(state.CrewWeight, 198);
+    EXPECT_FALSE(ChangeCrewWeight(state, "14864"));
+    EXPECT_EQ(state.CrewWeight, 198);
+    EXPECT_TRUE(state.CrewWeightOutOfRange);
+    EXPECT_TRUE(ChangeCrewWeight(state, ""));
+    EXPECT_EQ(state.CrewWeight, 0);
+    EXPECT_FALSE(state.CrewWeightOutOfRange);
+}
+
+TEST_F(LoadingFixture, ResetEmptiesTheSeatMapAndKeepsTheWeights)
+{
+    click(0);
+    click(19);
+    ChangeCrewWeight(state, "90");
+    const SeatColor color = Reset(state);
+    EXPECT_EQ(color, EmptySeatColor);
+    EXPECT_EQ(state.PassengerCount, 0);
+    EXPECT_EQ(state.PassengerWeight, 0);
+    EXPECT_EQ(state.CurrentWeight, state.EmptyWeight);
+    EXPECT_EQ(state.AvgPassengerWeight, 185);
+    EXPECT_EQ(state.CrewWeight, 198);
+    seats.fill(color);
+    EXPECT_EQ(*refresh().weight, 10950);
+    // Seats toggle from empty again after the reset.
+    click(5);
+    EXPECT_EQ(state.PassengerCount, 1);
+}
+
+} // namespace

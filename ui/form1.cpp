@@ -1,0 +1,293 @@
+#include "form1.h"
+
+#include "outlineline.h"
+#include "seatbutton.h"
+#include "output/loadfile.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <exception>
+
+using namespace tarvelle;
+
+namespace {
+
+// The layout is laid out in twips; 15 twips make one of Qt's device-independent
+// pixels, so the window scales evenly on any screen.
+constexpr int pixels(int twips)
+{
+    return twips / 15;
+}
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+}
+
+struct SeatPlace
+{
+    const char *name;
+    const char *caption;
+    int left;
+    int top;
+};
+
+// Row n stands at 1680 + 600 (n - 1); A seats along the upper wall, B seats
+// along the lower one, 9B in the aisle; the flight attendant in the crew area.
+constexpr SeatPlace seatPlaces[] = {
+    {"clk1a", "1A", 1680, 1800}, {"clk1b", "1B", 1680, 2760}, {"clk2a", "2A", 2280, 1800},
+    {"clk2b", "2B", 2280, 2760}, {"clk3a", "3A", 2880, 1800}, {"clk3B", "3B", 2880, 2760},
+    {"clk4a", "4A", 3480, 1800}, {"clk4b", "4B", 3480, 2760}, {"clk5a", "5A", 4080, 1800},
+    {"clk5b", "5B", 4080, 2760}, {"clk6A", "6A", 4680, 1800}, {"clk6B", "6B", 4680, 2760},
+    {"clk7a", "7A", 5280, 1800}, {"clk7b", "7B", 5280, 2760}, {"clk8a", "8A", 5880, 1800},
+    {"clk8b", "8B", 5880, 2760}, {"clk9a", "9A", 6480, 1800}, {"clk9b", "9B", 6480, 2280},
+    {"clk9c", "9C", 6480, 2760}, {"clkFA", "FA", 840, 2760},
+};
+
+struct LinePlace
+{
+    const char *name;
+    int fromX, fromY, toX, toY;
+};
+
+constexpr LinePlace outline[] = {
+    {"Line1", 120, 1680, 7800, 1680}, // upper wall
+    {"Line4", 120, 3240, 7800, 3240}, // lower wall
+    {"Line2", 9000, 2280, 7800, 1680}, // upper edge of the tail cone
+    {"Line3", 7800, 3240, 9000, 2640}, // lower edge of the tail cone
+    {"Line6", 9000, 2640, 9000, 2280}, // tail end
+    {"Line5", 7080, 3240, 7080, 1680}, // partition ahead of the cargo bay
+    {"Line7", 1440, 1800, 1440, 2400}, // crew partition, upper part
+    {"Line8", 1440, 3240, 1440, 2640}, // crew partition, lower part
+};
+
+const QColor weightTextColor(0, 128, 0);
+
+Form1::MessageHandler &messageHandler()
+{
+    static Form1::MessageHandler handler = [](QWidget *parent, const QString &text) {
+        QMessageBox::warning(parent, QStringLiteral("Tarvelle Cabrisan"), text);
+    };
+    return handler;
+}
+
+QString faultText(WeightFault fault)
+{
+    switch (fault) {
+    case WeightFault::Fuel:
+        return Form1::tr("The fuel entry is out of range.");
+    case WeightFault::Cargo:
+        return Form1::tr("The cargo entry is out of range.");
+    case WeightFault::Crew:
+        return Form1::tr("The average crew weight is out of range.");
+    case WeightFault::Passengers:
+        return Form1::tr("The passengers' weight is out of range.");
+    case WeightFault::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+Form1::Form1(const QString &programDirectory, QWidget *parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
+    , m_programDirectory(programDirectory)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarvelle Cabrisan"));
+    setFixedSize(pixels(9060), pixels(3660));
+
+    // The outline first, so that every control lies above it.
+    for (const LinePlace &line : outline) {
+        auto *widget = new OutlineLine(QPoint(pixels(line.fromX), pixels(line.fromY)),
+                                       QPoint(pixels(line.toX), pixels(line.toY)), this);
+        widget->setObjectName(QLatin1String(line.name));
+    }
+
+    auto label = [this](const char *name, const char *text, QRect place, bool opaque) {
+        auto *widget = new QLabel(QLatin1String(text), this);
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(place);
+        widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget->setAutoFillBackground(opaque);
+        return widget;
+    };
+    auto textBox = [this](const char *name, std::string_view text, QRect place) {
+        auto *widget = new QLineEdit(QString::fromLatin1(text.data(), qsizetype(text.size())), this);
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(place);
+        return widget;
+    };
+    auto pushButton = [this](const char *name, const char *caption, QRect place) {
+        auto *widget = new QPushButton(QLatin1String(caption), this);
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(place);
+        widget->setAutoDefault(false);
+        return widget;
+    };
+
+    QPalette weightPalette = palette();
+    weightPalette.setColor(QPalette::WindowText, weightTextColor);
+    m_currentWeight = label("lblCurrentWeight", "Current A/C Weight", twipRect(120, 120, 2295, 255), true);
+    m_currentWeight->setPalette(weightPalette);
+    m_emptyWeight = label("lblEmptyWeight", "A/C Empty Weight", twipRect(2520, 120, 2295, 255), true);
+    m_emptyWeight->setPalette(weightPalette);
+    m_includeFuel = pushButton("Check1", "Include Fuel", twipRect(6720, 120, 1335, 255));
+    m_includeFuel->setCheckable(true);
+    m_fuel = textBox("txtFuel", StartFuelText, twipRect(8160, 120, 495, 285));
+    label("Label9", "lbs", twipRect(8760, 240, 255, 255), true);
+    label("Label3", "Avg. Passenger Weight", twipRect(0, 840, 1815, 255), true);
+    m_passengerWeight = textBox("txtAvgPassengerWeight", StartPassengerText, twipRect(1920, 840, 495, 285));
+    label("Label4", "kg", twipRect(2400, 960, 255, 255), false);
+    label("Label6", "Avg. Crew Weight", twipRect(360, 1200, 1455, 255), true);
+    m_crewWeight = textBox("txtAvgCrewWeight", StartCrewText, twipRect(1920, 1200, 495, 285));
+    label("Label5", "kg", twipRect(2400, 1320, 255, 255), true);
+    label("Label7", "First Officer", twipRect(120, 1800, 855, 255), false);
+    label("Label8", "Captain", twipRect(120, 3000, 615, 255), false);
+    label("Label1", "Cargo Bay", twipRect(7200, 2400, 735, 255), true);
+    m_cargo = textBox("txtCargo", StartCargoText, twipRect(8040, 2400, 495, 285));
+    label("Label2", "kg", twipRect(8640, 2400, 255, 255), true);
+    QPushButton *resetButton = pushButton("clkReset", "Reset", twipRect(120, 3360, 855, 255));
+    QPushButton *saveButton = pushButton("clkSave", "Save", twipRect(1200, 3360, 855, 255));
+
+    for (const SeatPlace &place : seatPlaces) {
+        const QString name = QLatin1String(place.name);
+        const QString caption = QLatin1String(place.caption);
+        const QString seatName = name == QLatin1String("clkFA") ? tr("Flight attendant seat")
+                                                                : tr("Seat %1").arg(caption);
+        auto *seat = new SeatButton(caption, seatName, this);
+        seat->setObjectName(name);
+        seat->setGeometry(twipRect(place.left, place.top, 495, 375));
+        for (std::size_t entry = 0; entry < SeatCount; ++entry) {
+            if (StationList[entry].seatButton == place.name)
+                m_seats[entry] = seat;
+        }
+        connect(seat, &QPushButton::clicked, this, [this, seat] { toggleSeat(seat); });
+    }
+
+    // The focus order of the loader: seat rows, then the boxes and buttons.
+    const char *focusOrder[] = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a",
+                                "clk4b", "clk5a", "clk5b", "clk6A", "clk6B", "clk7a", "clk7b",
+                                "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "txtCargo",
+                                "clkReset", "txtAvgPassengerWeight", "txtAvgCrewWeight", "clkFA",
+                                "clkSave", "Check1", "txtFuel", "clk1a"};
+    for (std::size_t index = 0; index + 1 < std::size(focusOrder); ++index) {
+        setTabOrder(findChild<QWidget *>(QLatin1String(focusOrder[index])),
+                    findChild<QWidget *>(QLatin1String(focusOrder[index + 1])));
+    }
+
+    connect(m_crewWeight, &QLineEdit::textChanged, this, &Form1::changeCrewWeight);
+    connect(resetButton, &QPushButton::clicked, this, &Form1::reset);
+    connect(saveButton, &QPushButton::clicked, this, &Form1::save);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, &Form1::refreshWeight);
+    m_timer->start();
+
+    loadStep();
+    findChild<QWidget *>(QStringLiteral("clk1a"))->setFocus();
+}
+
+void Form1::setMessageHandler(MessageHandler handler)
+{
+    messageHandler() = std::move(handler);
+}
+
+void Form1::loadStep()
+{
+    // Save writes its file by its bare name, so the program's folder becomes the
+    // working directory; a failure is reported and the loader goes on.
+    if (!QDir::setCurrent(m_programDirectory)) {
+        report(tr("Could not make %1 the working directory; Save will still try to write there.")
+                   .arg(QDir::toNativeSeparators(m_programDirectory)));
+    }
+    LoadState(m_state, m_crewWeight->text().toStdString());
+    m_emptyWeight->setText(QString::fromStdString(EmptyWeightCaption(m_state)));
+}
+
+void Form1::refreshWeight()
+{
+    // The timer never opens a dialog: a weight out of range is shown in the
+    // label and its tooltip, and anything else is tried again at the next tick.
+    try {
+        const std::string crew = m_crewWeight->text().toStdString();
+        const std::string cargo = m_cargo->text().toStdString();
+        const std::string fuel = m_fuel->text().toStdString();
+        const RefreshResult result = RefreshWeight(m_state, {crew, cargo, fuel, m_includeFuel->isChecked()});
+        m_currentWeight->setText(QString::fromStdString(result.caption));
+        if (result.fault != m_shownFault) {
+            m_shownFault = result.fault;
+            m_currentWeight->setToolTip(faultText(result.fault));
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void Form1::changeCrewWeight()
+{
+    guarded([this] { ChangeCrewWeight(m_state, m_crewWeight->text().toStdString()); });
+}
+
+void Form1::toggleSeat(SeatButton *seat)
+{
+    guarded([this, seat] {
+        try {
+            seat->setColor(ToggleSeat(m_state, seat->color(), m_passengerWeight->text().toStdString()));
+        } catch (const OverflowError &) {
+            report(tr("The passengers' weight is out of range, so %1 was left as it was. "
+                      "Check the average passenger weight.")
+                       .arg(seat->seatName()));
+        }
+    });
+}
+
+void Form1::reset()
+{
+    guarded([this] {
+        const SeatColor color = Reset(m_state);
+        for (SeatButton *seat : m_seats)
+            seat->setColor(color);
+    });
+}
+
+void Form1::save()
+{
+    guarded([this] {
+        std::array<SeatColor, SeatCount> colors;
+        for (std::size_t entry = 0; entry < SeatCount; ++entry)
+            colors[entry] = m_seats[entry]->color();
+        const SaveResult result = WriteLoadFile(m_state, colors, m_cargo->text().toStdString(),
+                                                m_programDirectory.toStdString());
+        if (!result.saved)
+            report(QString::fromStdString(result.message));
+    });
+}
+
+void Form1::report(const QString &text)
+{
+    messageHandler()(this, text);
+}
+
+// No error ends the loader: whatever a handler fails with is reported and the
+// window goes on.
+template<typename Handler>
+void Form1::guarded(Handler handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        report(tr("Something went wrong: %1").arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        report(tr("Something went wrong that the loader cannot describe."));
+    }
+}

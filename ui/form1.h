@@ -1,0 +1,61 @@
+// The loader window: the cabin seat map, the four entry boxes, the fuel switch,
+// the two weight displays, Reset and Save. Every rule lives in the core; this
+// window reads its controls, calls the core, and shows what comes back.
+#pragma once
+
+#include "model/loadingstate.h"
+#include "output/stationlist.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class SeatButton;
+
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Save writes into `programDirectory`, the folder of the executable by default.
+    explicit Form1(const QString &programDirectory = QCoreApplication::applicationDirPath(),
+                   QWidget *parent = nullptr);
+
+    // Where messages go; a message box by default, so that tests can answer them.
+    using MessageHandler = std::function<void(QWidget *parent, const QString &text)>;
+    static void setMessageHandler(MessageHandler handler);
+
+    const tarvelle::LoadingState &loadingState() const { return m_state; }
+
+    // One tick of Timer1.
+    void refreshWeight();
+
+private:
+    void loadStep();
+    void changeCrewWeight();
+    void toggleSeat(SeatButton *seat);
+    void reset();
+    void save();
+    void report(const QString &text);
+    template<typename Handler>
+    void guarded(Handler handler);
+
+    QString m_programDirectory;
+    tarvelle::LoadingState m_state;
+    std::array<SeatButton *, tarvelle::SeatCount> m_seats{}; // in station order
+    QLabel *m_currentWeight = nullptr;
+    QLabel *m_emptyWeight = nullptr;
+    QPushButton *m_includeFuel = nullptr;
+    QLineEdit *m_fuel = nullptr;
+    QLineEdit *m_passengerWeight = nullptr;
+    QLineEdit *m_crewWeight = nullptr;
+    QLineEdit *m_cargo = nullptr;
+    QTimer *m_timer = nullptr;
+    tarvelle::WeightFault m_shownFault = tarvelle::WeightFault::None;
+};
