@@ -7,7 +7,7 @@ program=${1:-build/ui/tarvelle-loader}
 out=${2:-docs}
 mkdir -p "$out"
 display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display

@@ -44,17 +44,20 @@ void SeatButton::paintEvent(QPaintEvent *)
     const QRect area = rect();
     painter.fillRect(area, toQColor(m_color));
 
+    // Edges as filled rows and columns, so they fall on whole pixels at any scale.
     const bool sunken = isDown();
     const QColor light = sunken ? QColor(64, 64, 64) : QColor(255, 255, 255);
     const QColor dark = sunken ? QColor(255, 255, 255) : QColor(64, 64, 64);
-    painter.setPen(Qt::black);
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
-    painter.setPen(light);
-    painter.drawLine(1, 1, area.width() - 3, 1);
-    painter.drawLine(1, 1, 1, area.height() - 3);
-    painter.setPen(dark);
-    painter.drawLine(1, area.height() - 2, area.width() - 2, area.height() - 2);
-    painter.drawLine(area.width() - 2, 1, area.width() - 2, area.height() - 2);
+    const int width = area.width();
+    const int height = area.height();
+    painter.fillRect(0, 0, width, 1, Qt::black);
+    painter.fillRect(0, height - 1, width, 1, Qt::black);
+    painter.fillRect(0, 0, 1, height, Qt::black);
+    painter.fillRect(width - 1, 0, 1, height, Qt::black);
+    painter.fillRect(1, 1, width - 2, 1, light);
+    painter.fillRect(1, 1, 1, height - 2, light);
+    painter.fillRect(1, height - 2, width - 2, 1, dark);
+    painter.fillRect(width - 2, 1, 1, height - 2, dark);
 
     const QRect textArea = sunken ? area.translated(1, 1) : area;
     painter.setPen(Qt::black);
