@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test setup build clean
+.PHONY: run test bench setup build clean package install-desktop
 
 setup:
 	bash tools/setup.sh
@@ -17,6 +17,42 @@ run: build
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
+	$(MAKE) test-sanitize
+	$(MAKE) fuzz
+
+# Every test again, built with the address, leak and undefined-behaviour
+# sanitizers in build-sanitize; any sanitizer report fails the test it is in.
+# lsan.supp, where present, names third-party leaks at exit only.
+.PHONY: test-sanitize fuzz
+SANITIZE_DIR ?= build-sanitize
+SANITIZER_ENV = \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	$(if $(wildcard tests/sanitizers/lsan.supp),LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp)
+
+test-sanitize: setup
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARVELLE_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(SANITIZE_DIR) --output-on-failure --parallel $(JOBS)
+
+# The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz.
+package: build
+	cd $(BUILD_DIR) && cpack -G TGZ
+
+# Adds the loader to your application menu, starting the program in DIR
+# (default: the one just built, which then saves into $(BUILD_DIR)/ui).
+install-desktop: $(if $(DIR),,build)
+	bash packaging/install-desktop.sh "$(or $(DIR),$(BUILD_DIR)/ui)"
+
+# Start-up, memory and idle CPU of the loader against a bare Qt window, and the
+# core under Google Benchmark; builds into build-bench, not part of `make test`.
+bench: setup
+	bash bench/run.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

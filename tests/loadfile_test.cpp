@@ -227,6 +227,7 @@ TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
     std::signal(SIGXFSZ, SIG_DFL);
     expectEarlierFileKept(result);
+    EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
 }
 
 TEST_F(SaveFixture, TargetThatIsADirectoryIsLeftAlone)
@@ -273,6 +274,7 @@ TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
     const SaveResult result = save();
     EXPECT_FALSE(result.saved);
     EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("No space left on device"), std::string::npos) << result.message;
     EXPECT_EQ(readFile(target), earlier);
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
               (QStringList{".filler", "new_loads.txt"}));

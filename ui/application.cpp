@@ -2,13 +2,21 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QStyleFactory>
 
 void ConfigureApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("tarvelle-loader"));
-    application.setApplicationDisplayName(QStringLiteral("Tarvelle loader"));
+    // Matches the installed desktop entry, so desktops show the entry's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Both windows take the application's icon. PNGs, one per size, keep the small
+    // sizes sharp and need no SVG plugin.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvelle-loader-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(7.5);
