@@ -1,0 +1,934 @@
+// A long random session on the loader window: seat clicks, text typed into the
+// four boxes, the fuel switch, Reset, Save and timer ticks, in any order, with
+// any text. After every step the window is compared with a small model of the
+// loader's rules that this test keeps on its own, written from the rules and
+// not from the core, so that a fault in either shows as a difference.
+//
+// The seed is printed at the start; TARVELLE_RANDOM_SEED=<seed> replays a run,
+// TARVELLE_RANDOM_EVENTS=<n> changes its length.
+
+// Mouse input goes through the window, so a click lands on whatever control
+// lies under the pointer, as it does for a user.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "application.h"
+#include "form1.h"
+#include "seatbutton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <locale.h>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The rules, stated again in the simplest terms this test can check them by.
+
+constexpr double PoundsPerKilogram = 2.204623;
+constexpr int EmptyAircraftPounds = 10593;
+constexpr int SmallestWeight = -32768;
+constexpr int LargestWeight = 32767;
+
+// The leading number of a box: blanks (space, tab), one sign, then digits with
+// at most one period; anything else ends it. No digit at all reads as 0. The
+// digits are converted in the "C" locale, whatever the machine's locale is.
+double readNumber(const QString &text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const std::string bytes = text.toStdString();
+    std::size_t at = bytes.find_first_not_of(" \t");
+    if (at == std::string::npos)
+        return 0.0;
+    bool negative = false;
+    if (bytes[at] == '+' || bytes[at] == '-')
+        negative = bytes[at++] == '-';
+    std::string number;
+    bool anyDigit = false;
+    bool period = false;
+    for (; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c >= '0' && c <= '9')
+            anyDigit = true;
+        else if (c != '.' || period)
+            break;
+        else
+            period = true;
+        number += c;
+    }
+    if (!anyDigit)
+        return 0.0;
+    // strtod gives +HUGE_VAL (an infinity) for a number too large for a double.
+    const double magnitude = strtod_l(number.c_str(), nullptr, cLocale);
+    return negative ? -magnitude : magnitude;
+}
+
+// Whole pounds, halves to even, or nothing when outside the 16-bit range.
+std::optional<int> roundPounds(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double nearest = std::nearbyint(value);
+    if (nearest < SmallestWeight || nearest > LargestWeight)
+        return std::nullopt;
+    return int(nearest);
+}
+
+std::optional<int> inRange(std::int64_t value)
+{
+    if (value < SmallestWeight || value > LargestWeight)
+        return std::nullopt;
+    return int(value);
+}
+
+std::optional<int> kilogramsToPounds(const QString &text)
+{
+    return roundPounds(readNumber(text) * PoundsPerKilogram);
+}
+
+enum class Entry { None, Fuel, Cargo, Crew, Passengers };
+
+const char *entryWord(Entry entry)
+{
+    switch (entry) {
+    case Entry::Fuel:
+        return "fuel";
+    case Entry::Cargo:
+        return "cargo";
+    case Entry::Crew:
+        return "crew";
+    case Entry::Passengers:
+        return "passengers";
+    case Entry::None:
+        break;
+    }
+    return "";
+}
+
+// The seat buttons in the order Save writes their lines, and where each
+// station sits in the aircraft.
+constexpr std::size_t Seats = 20;
+constexpr std::size_t AttendantSeat = 19;
+const char *const seatButtons[Seats]
+    = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
+        "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
+struct Place
+{
+    const char *arm; // x, y, z
+    const char *name;
+};
+const Place seatPlaces[Seats] = {
+    {"20.250, 2.250, 1.750", "Seat 1A"},
+    {"20.250, -2.250, 1.750", "Seat 1B"},
+    {"15.750, 2.250, 1.750", "Seat 2A"},
+    {"15.750, -2.250, 1.750", "Seat 2B"},
+    {"11.250, 2.250, 1.750", "Seat 3A"},
+    {"11.250, -2.250, 1.750", "Seat 3B"},
+    {"6.750, 2.250, 1.750", "Seat 4A"},
+    {"6.750, -2.250, 1.750", "Seat 4B"},
+    {"2.250, 2.250, 1.750", "Seat 5A"},
+    {"2.250, -2.250, 1.750", "Seat 5B"},
+    {"-2.250, 2.250, 1.750", "Seat 6A"},
+    {"-2.250, -2.250, 1.750", "Seat 6B"},
+    {"-6.750, 2.250, 1.750", "Seat 7A"},
+    {"-6.750, -2.250, 1.750", "Seat 7B"},
+    {"-11.250, 2.250, 1.750", "Seat 8A"},
+    {"-11.250, -2.250, 1.750", "Seat 8B"},
+    {"-15.750, 2.250, 1.750", "Seat 9A"},
+    {"-15.750, 0.000, 1.750", "Seat 9B"},
+    {"-15.750, -2.250, 1.750", "Seat 9C"},
+    {"24.500, -2.250, 1.750", "Flight Attendant"},
+};
+const Place captain{"27.000, -2.250, 1.750", "Captain"};
+const Place firstOfficer{"27.000, 2.250, 1.750", "First Officer"};
+const Place cargoBay{"-32.500, -2.250, 1.750", "Aft Cargo Bay"};
+
+// What a line edit holds, as the keys a user presses change it. Only "all
+// selected" is ever a selection here.
+struct BoxText
+{
+    QString text;
+    qsizetype cursor = 0;
+    bool allSelected = false;
+
+    void selectAll()
+    {
+        allSelected = !text.isEmpty();
+        cursor = text.size();
+    }
+    void home()
+    {
+        allSelected = false;
+        cursor = 0;
+    }
+    void end()
+    {
+        allSelected = false;
+        cursor = text.size();
+    }
+    void insert(const QString &typed)
+    {
+        if (allSelected) {
+            text.clear();
+            cursor = 0;
+            allSelected = false;
+        }
+        text.insert(cursor, typed);
+        cursor += typed.size();
+    }
+    // Backspace and Delete remove a whole character, both halves of an emoji.
+    void backspace()
+    {
+        if (allSelected) {
+            insert(QString());
+        } else if (cursor > 0) {
+            const qsizetype length = cursor >= 2 && text[cursor - 1].isLowSurrogate()
+                    && text[cursor - 2].isHighSurrogate()
+                ? 2
+                : 1;
+            cursor -= length;
+            text.remove(cursor, length);
+        }
+    }
+    void deleteForward()
+    {
+        if (allSelected) {
+            insert(QString());
+        } else if (cursor < text.size()) {
+            const qsizetype length = cursor + 1 < text.size() && text[cursor].isHighSurrogate()
+                    && text[cursor + 1].isLowSurrogate()
+                ? 2
+                : 1;
+            text.remove(cursor, length);
+        }
+    }
+};
+
+enum Box : std::size_t { PassengerBox, CrewBox, CargoBox, FuelBox, BoxCount };
+const char *const boxNames[BoxCount]
+    = {"txtAvgPassengerWeight", "txtAvgCrewWeight", "txtCargo", "txtFuel"};
+
+struct Model
+{
+    std::array<BoxText, BoxCount> boxes{BoxText{QStringLiteral("84")},
+        BoxText{QStringLiteral("81")}, BoxText{QString()}, BoxText{QStringLiteral("5518")}};
+    std::array<bool, Seats> occupied{};
+    int passengerCount = 0;
+    int averagePassenger = 0; // pounds, from the last seat click that was taken
+    int passengerWeight = 0;
+    int crewWeight = 0; // pounds, from the last crew box change in range
+    bool crewOutOfRange = false;
+    bool includeFuel = false;
+    std::optional<QByteArray> file; // what new_loads.txt must hold; none before the first Save
+
+    Model() { crewBoxChanged(); }
+
+    const QString &text(Box box) const { return boxes[box].text; }
+
+    void crewBoxChanged()
+    {
+        if (const auto pounds = kilogramsToPounds(text(CrewBox))) {
+            crewWeight = *pounds;
+            crewOutOfRange = false;
+        } else {
+            crewOutOfRange = true;
+        }
+    }
+
+    struct Weight
+    {
+        std::optional<int> pounds;
+        Entry fault = Entry::None;
+    };
+
+    // One tick: every entry is read again, fuel too when it is not included.
+    Weight currentWeight() const
+    {
+        const auto fuel = roundPounds(readNumber(text(FuelBox)));
+        if (!fuel)
+            return {std::nullopt, Entry::Fuel};
+        const auto cargo = kilogramsToPounds(text(CargoBox));
+        if (!cargo)
+            return {std::nullopt, Entry::Cargo};
+        auto current
+            = roundPounds(readNumber(text(CrewBox)) * 2 * PoundsPerKilogram + EmptyAircraftPounds);
+        if (!current)
+            return {std::nullopt, Entry::Crew};
+        if (!(current = inRange(std::int64_t{*current} + passengerWeight)))
+            return {std::nullopt, Entry::Passengers};
+        if (!(current = inRange(std::int64_t{*current} + *cargo)))
+            return {std::nullopt, Entry::Cargo};
+        if (includeFuel && !(current = inRange(std::int64_t{*current} + *fuel)))
+            return {std::nullopt, Entry::Fuel};
+        return {current, Entry::None};
+    }
+
+    QString caption() const
+    {
+        const Weight weight = currentWeight();
+        return weight.pounds ? QStringLiteral("Current A/C Weight: %1 lbs").arg(*weight.pounds)
+                             : QStringLiteral("Current A/C Weight: out of range");
+    }
+
+    // A seat click; false when the passengers' weight would leave the range,
+    // and then nothing changes.
+    bool clickSeat(std::size_t seat)
+    {
+        const int count = passengerCount + (occupied[seat] ? -1 : 1);
+        const auto average = kilogramsToPounds(text(PassengerBox));
+        if (!average)
+            return false;
+        const auto total = inRange(std::int64_t{count} * *average);
+        if (!total)
+            return false;
+        occupied[seat] = !occupied[seat];
+        passengerCount = count;
+        averagePassenger = *average;
+        passengerWeight = *total;
+        return true;
+    }
+
+    void reset()
+    {
+        occupied.fill(false);
+        passengerCount = 0;
+        passengerWeight = 0;
+    }
+
+    // The bytes Save must write, or nothing when it must refuse.
+    std::optional<QByteArray> loadFile() const
+    {
+        if (crewOutOfRange)
+            return std::nullopt;
+        const auto cargo = kilogramsToPounds(text(CargoBox));
+        if (!cargo)
+            return std::nullopt;
+        QByteArray bytes;
+        int line = 0;
+        auto add = [&](int pounds, const Place &place) {
+            bytes += QStringLiteral("station_load.%1=%2.000, %3 // %4\r\n")
+                         .arg(line++)
+                         .arg(pounds)
+                         .arg(QLatin1String(place.arm), QLatin1String(place.name))
+                         .toLatin1();
+        };
+        for (std::size_t seat = 0; seat < Seats; ++seat) {
+            if (occupied[seat])
+                add(seat == AttendantSeat ? crewWeight : averagePassenger, seatPlaces[seat]);
+        }
+        add(crewWeight, captain);
+        add(crewWeight, firstOfficer);
+        add(*cargo, cargoBay);
+        return bytes;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Texts a user might type, or paste, into a box.
+
+const char32_t foreignCharacters[] = {
+    U'é',
+    U'ü',
+    U'ß',
+    U'٠',
+    U'٣',
+    U'٤',
+    U'٨',
+    U'٩',
+    U'８',
+    U'４',
+    U'−',
+    U'😀',
+    U'🛫',
+    U'✈',
+};
+
+class TextMaker
+{
+public:
+    explicit TextMaker(std::mt19937_64 &random)
+        : m_random(random)
+    { }
+
+    int below(int bound) { return int(m_random() % std::uint64_t(bound)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    QString digits(int count)
+    {
+        QString text;
+        text.reserve(count);
+        for (int index = 0; index < count; ++index)
+            text += QChar(u'0' + below(10));
+        return text;
+    }
+
+    QString foreign()
+    {
+        const char32_t character = foreignCharacters[below(int(std::size(foreignCharacters)))];
+        return QString::fromUcs4(&character, 1);
+    }
+
+    // A weight a user would type: whole kilograms, sometimes with decimals.
+    QString plausible()
+    {
+        QString text = QString::number(below(chance(80) ? 150 : 2000));
+        if (chance(30))
+            text += QLatin1Char('.') + digits(1 + below(3));
+        return text;
+    }
+
+    // A value whose pounds lie at a limit of the range, for any of the ways
+    // the boxes become pounds: as they are, as kilograms, as both crew
+    // members on top of the empty aircraft, or as a share of a full cabin.
+    QString atALimit()
+    {
+        const double limits[] = {32767, 32767.5, 32768, -32768, -32768.5, -32769};
+        double pounds = limits[below(int(std::size(limits)))] + (below(201) - 100) / 100.0;
+        double perUnit = 1.0;
+        switch (below(4)) {
+        case 0:
+            break;
+        case 1:
+            perUnit = PoundsPerKilogram;
+            break;
+        case 2:
+            pounds -= EmptyAircraftPounds;
+            perUnit = 2 * PoundsPerKilogram;
+            break;
+        default:
+            perUnit = PoundsPerKilogram * (1 + below(int(Seats)));
+            break;
+        }
+        return QString::number(pounds / perUnit, 'f', below(7));
+    }
+
+    QString make(bool allowTab)
+    {
+        QString text;
+        const int kind = below(100);
+        if (kind < 22) {
+            text = plausible();
+        } else if (kind < 30) {
+            text = QLatin1Char('-') + (chance(70) ? plausible() : digits(1 + below(8)));
+        } else if (kind < 38) { // too large for a weight, or for a double
+            text = chance(80) ? QString::number(1 + below(9)) + digits(4 + below(14))
+                              : QLatin1Char('1') + QString(309 + below(92), u'0');
+        } else if (kind < 42) { // many digits, sometimes with a period among them
+            text = digits(20 + below(381));
+            if (chance(40))
+                text.insert(below(int(text.size())), QLatin1Char('.'));
+            if (chance(30))
+                text = QLatin1String("0.") + text; // far too small to weigh anything
+            if (chance(20))
+                text = QString(20 + below(300), u'0') + QString::number(below(200));
+        } else if (kind < 48) {
+            text = QString();
+        } else if (kind < 54) {
+            const char *const words[] = {"abc", "kg", "lbs", "e5", "x", "E", "NaN", "inf", "0x1F"};
+            text = QLatin1String(words[below(int(std::size(words)))]);
+            if (chance(50))
+                text = plausible() + (chance(50) ? QStringLiteral(" ") : QString()) + text;
+        } else if (kind < 59) { // a comma ends the number
+            text = chance(70) ? plausible() + QLatin1Char(',') + digits(1 + below(3))
+                              : QLatin1Char(',') + digits(1 + below(3));
+        } else if (kind < 64) {
+            const char *const periods[]
+                = {".", "..", "1.2.3", ".5", "5.", "-.5", "+.5", "12..5", "0.0000001", "-.", "+."};
+            text = QLatin1String(periods[below(int(std::size(periods)))]);
+        } else if (kind < 70) { // blanks before, after or inside the number
+            const QChar blank = allowTab && chance(40) ? QChar(u'\t') : QChar(u' ');
+            switch (below(4)) {
+            case 0:
+                text = QString(1 + below(4), blank) + plausible();
+                break;
+            case 1:
+                text = plausible() + blank + digits(1 + below(3));
+                break;
+            case 2:
+                text = QLatin1Char('-') + blank + plausible();
+                break;
+            default:
+                text = QString(1 + below(3), blank);
+                break;
+            }
+        } else if (kind < 78) { // letters and digits of other scripts, and emoji
+            switch (below(3)) {
+            case 0:
+                text = foreign() + foreign();
+                break;
+            case 1:
+                text = plausible() + foreign();
+                break;
+            default:
+                text = foreign() + plausible();
+                break;
+            }
+        } else if (kind < 92) {
+            text = atALimit();
+        } else if (kind < 97) { // halves of a pound round to the even neighbour
+            text = QString::number(below(65540) - 32770) + QLatin1String(".5");
+        } else {
+            const char *const signs[] = {"+", "-", "+84", "--5", "+-5", "-+5", "- 5", "+0", "-0"};
+            text = QLatin1String(signs[below(int(std::size(signs)))]);
+        }
+        if (chance(8))
+            text += make(allowTab);
+        return text;
+    }
+
+private:
+    std::mt19937_64 &m_random;
+};
+
+// How an action shows in the replay list: printable ASCII as it is, anything
+// else as a code point, and long texts cut short.
+QString shown(const QString &text)
+{
+    QString result;
+    const QList<uint> characters = text.toUcs4();
+    for (qsizetype index = 0; index < characters.size(); ++index) {
+        if (result.size() > 48) {
+            result += QStringLiteral("...(%1 characters)").arg(text.size());
+            break;
+        }
+        const uint character = characters[index];
+        if (character >= 0x20 && character < 0x7f && character != '\\')
+            result += QChar(character);
+        else
+            result += QStringLiteral("\\u{%1}").arg(character, 0, 16);
+    }
+    return QLatin1Char('"') + result + QLatin1Char('"');
+}
+
+QStringList recordedMessages;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+class RandomSessionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void randomSession();
+
+private:
+    bool findControls();
+    QString step(); // one random action, then the comparison; empty when they agree
+    QString typeInto(Box box);
+    QString compare(
+        int messagesBefore, int messagesExpected, const char *messageMustSay, bool saved);
+    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    void typeCharacters(QLineEdit *line, Box box, const QString &text);
+    void key(QLineEdit *line, Box box, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+    std::mt19937_64 m_random;
+    TextMaker m_texts{m_random};
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Form1> m_form;
+    Model m_model;
+    std::deque<QString> m_history;
+    std::array<SeatButton *, Seats> m_seats{};
+    std::array<QLineEdit *, BoxCount> m_boxes{};
+    QLabel *m_caption = nullptr;
+    QPushButton *m_includeFuel = nullptr;
+    QPushButton *m_reset = nullptr;
+    QPushButton *m_save = nullptr;
+    // What the session did, to show that every kind of input and outcome occurred.
+    int m_typed = 0;
+    int m_pasted = 0;
+    int m_longTexts = 0;
+    int m_refusedClicks = 0;
+    int m_refusedSaves = 0;
+    int m_saves = 0;
+    std::array<int, 5> m_outOfRange{}; // ticks out of range, by the entry at fault
+};
+
+bool RandomSessionTest::findControls()
+{
+    for (std::size_t seat = 0; seat < Seats; ++seat)
+        m_seats[seat] = m_form->findChild<SeatButton *>(QLatin1String(seatButtons[seat]));
+    for (std::size_t box = 0; box < BoxCount; ++box)
+        m_boxes[box] = m_form->findChild<QLineEdit *>(QLatin1String(boxNames[box]));
+    m_caption = m_form->findChild<QLabel *>(QStringLiteral("lblCurrentWeight"));
+    m_includeFuel = m_form->findChild<QPushButton *>(QStringLiteral("Check1"));
+    m_reset = m_form->findChild<QPushButton *>(QStringLiteral("clkReset"));
+    m_save = m_form->findChild<QPushButton *>(QStringLiteral("clkSave"));
+    return std::all_of(m_seats.begin(), m_seats.end(), [](auto *seat) { return seat; })
+        && std::all_of(m_boxes.begin(), m_boxes.end(), [](auto *box) { return box; }) && m_caption
+        && m_includeFuel && m_reset && m_save;
+}
+
+// Every key reaches the box as a key event; the model follows it key by key,
+// since the crew box takes its weight at each change.
+void RandomSessionTest::key(QLineEdit *line, Box box, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(line, key, modifiers);
+    BoxText &model = m_model.boxes[box];
+    if (key == Qt::Key_A && modifiers == Qt::ControlModifier)
+        model.selectAll();
+    else if (key == Qt::Key_Backspace)
+        model.backspace();
+    else if (key == Qt::Key_Delete)
+        model.deleteForward();
+    else if (key == Qt::Key_Home)
+        model.home();
+    else if (key == Qt::Key_End)
+        model.end();
+    if (box == CrewBox)
+        m_model.crewBoxChanged();
+}
+
+void RandomSessionTest::typeCharacters(QLineEdit *line, Box box, const QString &text)
+{
+    // ASCII goes through QTest::keyClicks, which knows a key for each of its
+    // characters; any other character is sent as the one key event an input
+    // method delivers it in, both halves of an emoji together.
+    const QList<uint> characters = text.toUcs4();
+    qsizetype index = 0;
+    while (index < characters.size()) {
+        qsizetype run = index;
+        while (run < characters.size() && characters[run] < 0x80)
+            ++run;
+        if (run > index) {
+            const QString ascii = QString::fromUcs4(
+                reinterpret_cast<const char32_t *>(characters.data() + index), run - index);
+            if (box == CrewBox) {
+                // The crew weight follows every intermediate text, so the model
+                // needs each key on its own.
+                for (QChar character : ascii) {
+                    QTest::keyClicks(line, QString(character));
+                    m_model.boxes[box].insert(QString(character));
+                    m_model.crewBoxChanged();
+                }
+            } else {
+                QTest::keyClicks(line, ascii);
+                m_model.boxes[box].insert(ascii);
+            }
+            index = run;
+            continue;
+        }
+        const auto character = char32_t(characters[index++]);
+        const QString typed = QString::fromUcs4(&character, 1);
+        QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, typed, Qt::NoModifier);
+        m_model.boxes[box].insert(typed);
+        if (box == CrewBox)
+            m_model.crewBoxChanged();
+    }
+}
+
+QString RandomSessionTest::typeInto(Box box)
+{
+    QLineEdit *line = m_boxes[box];
+    click(line);
+    QString done = QLatin1String(boxNames[box]) + QLatin1Char(':');
+    switch (m_texts.below(10)) {
+    case 0: { // mend the end of the text
+        key(line, box, Qt::Key_End);
+        const int count = 1 + m_texts.below(3);
+        for (int index = 0; index < count; ++index)
+            key(line, box, Qt::Key_Backspace);
+        return done + QStringLiteral(" End, Backspace x%1").arg(count);
+    }
+    case 1: { // put something in front of the text
+        key(line, box, Qt::Key_Home);
+        const char *const fronts[] = {"-", "+", " ", "1", "9", ".", ",", "0", "a"};
+        const QString front = QLatin1String(fronts[m_texts.below(int(std::size(fronts)))]);
+        if (m_texts.chance(50)) {
+            key(line, box, Qt::Key_Delete);
+            done += QStringLiteral(" Home, Delete,");
+        } else {
+            done += QStringLiteral(" Home,");
+        }
+        typeCharacters(line, box, front);
+        return done + QStringLiteral(" type ") + shown(front);
+    }
+    case 2: // empty it
+        key(line, box, Qt::Key_A, Qt::ControlModifier);
+        key(line, box, m_texts.chance(50) ? Qt::Key_Backspace : Qt::Key_Delete);
+        return done + QStringLiteral(" Ctrl+A, erase");
+    default:
+        break;
+    }
+
+    // Select everything and type (or, now and then, paste) a new text over it.
+    key(line, box, Qt::Key_A, Qt::ControlModifier);
+    const bool paste = m_texts.chance(10);
+    const QString text = m_texts.make(paste);
+    if (text.size() > 40)
+        ++m_longTexts;
+    if (paste) {
+        ++m_pasted;
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        m_model.boxes[box].insert(text);
+        if (box == CrewBox)
+            m_model.crewBoxChanged();
+        done += QStringLiteral(" Ctrl+A, paste ") + shown(text);
+    } else {
+        ++m_typed;
+        typeCharacters(line, box, text);
+        done += QStringLiteral(" Ctrl+A, type ") + shown(text);
+    }
+    if (m_texts.chance(15)) {
+        const Qt::Key after = m_texts.chance(50) ? Qt::Key_Backspace : Qt::Key_Delete;
+        key(line, box, after);
+        done += after == Qt::Key_Backspace ? QStringLiteral(", Backspace")
+                                           : QStringLiteral(", Delete");
+    }
+    return done;
+}
+
+QString RandomSessionTest::step()
+{
+    const int messagesBefore = int(recordedMessages.size());
+    int messagesExpected = 0;
+    const char *messageMustSay = "";
+    bool saved = false;
+    QString action;
+
+    const int choice = m_texts.below(100);
+    if (choice < 36) {
+        const auto seat = std::size_t(m_texts.below(int(Seats)));
+        click(m_seats[seat]);
+        const bool taken = m_model.clickSeat(seat);
+        if (!taken) {
+            messagesExpected = 1;
+            messageMustSay = "out of range";
+            ++m_refusedClicks;
+        }
+        action = QStringLiteral("click %1%2")
+                     .arg(QLatin1String(seatButtons[seat]),
+                         taken ? QString() : QStringLiteral(" (refused)"));
+    } else if (choice < 68) {
+        const int box = m_texts.below(10);
+        action = typeInto(box < 4 ? PassengerBox
+                : box < 6         ? CrewBox
+                : box < 8         ? CargoBox
+                                  : FuelBox);
+    } else if (choice < 76) {
+        click(m_includeFuel);
+        m_model.includeFuel = !m_model.includeFuel;
+        action = QStringLiteral("click Check1");
+    } else if (choice < 80) {
+        click(m_reset);
+        m_model.reset();
+        action = QStringLiteral("click clkReset");
+    } else if (choice < 90) {
+        click(m_save);
+        saved = true;
+        ++m_saves;
+        if (const auto bytes = m_model.loadFile()) {
+            m_model.file = *bytes;
+        } else {
+            messagesExpected = 1;
+            messageMustSay = "new_loads.txt";
+            ++m_refusedSaves;
+        }
+        action = QStringLiteral("click clkSave%1")
+                     .arg(messagesExpected ? QStringLiteral(" (refused)") : QString());
+    } else {
+        m_form->refreshWeight();
+        action = QStringLiteral("tick");
+    }
+    // Timer1 and the paint events run between the user's actions, as they do
+    // for a user.
+    QCoreApplication::processEvents();
+
+    m_history.push_back(action);
+    if (m_history.size() > 20)
+        m_history.pop_front();
+    return compare(messagesBefore, messagesExpected, messageMustSay, saved);
+}
+
+QString RandomSessionTest::compare(
+    int messagesBefore, int messagesExpected, const char *messageMustSay, bool saved)
+{
+    const int messages = int(recordedMessages.size()) - messagesBefore;
+    if (messages != messagesExpected) {
+        return QStringLiteral("%1 message(s) expected, %2 recorded: %3")
+            .arg(messagesExpected)
+            .arg(messages)
+            .arg(recordedMessages.mid(messagesBefore).join(QStringLiteral(" | ")));
+    }
+    if (messages == 1 && !recordedMessages.last().contains(QLatin1String(messageMustSay)))
+        return QStringLiteral("the message does not say \"%1\": %2")
+            .arg(QLatin1String(messageMustSay), recordedMessages.last());
+
+    for (std::size_t box = 0; box < BoxCount; ++box) {
+        if (m_boxes[box]->text() != m_model.text(Box(box)))
+            return QStringLiteral("%1 holds %2, typing should have left %3")
+                .arg(QLatin1String(boxNames[box]), shown(m_boxes[box]->text()),
+                    shown(m_model.text(Box(box))));
+    }
+
+    m_form->refreshWeight();
+    if (recordedMessages.size() != messagesBefore + messages)
+        return QStringLiteral("a tick recorded a message: ") + recordedMessages.last();
+    const Model::Weight weight = m_model.currentWeight();
+    ++m_outOfRange[std::size_t(weight.fault)];
+    if (m_caption->text() != m_model.caption())
+        return QStringLiteral("caption \"%1\", expected \"%2\"")
+            .arg(m_caption->text(), m_model.caption());
+    const QString tip = m_caption->toolTip();
+    if (weight.fault == Entry::None
+            ? !tip.isEmpty()
+            : !tip.contains(QLatin1String(entryWord(weight.fault)), Qt::CaseInsensitive))
+        return QStringLiteral("tooltip \"%1\" while the fault is \"%2\"")
+            .arg(tip, QLatin1String(entryWord(weight.fault)));
+
+    for (std::size_t seat = 0; seat < Seats; ++seat) {
+        const tarvelle::SeatColor color = m_seats[seat]->color();
+        const tarvelle::SeatColor expected = m_model.occupied[seat]
+            ? tarvelle::SeatColor{0, 255, 0}
+            : tarvelle::SeatColor{255, 0, 0};
+        if (color != expected)
+            return QStringLiteral("%1 is (%2,%3,%4), expected %5")
+                .arg(QLatin1String(seatButtons[seat]))
+                .arg(color.red)
+                .arg(color.green)
+                .arg(color.blue)
+                .arg(m_model.occupied[seat] ? QStringLiteral("green") : QStringLiteral("red"));
+    }
+    if (m_includeFuel->isChecked() != m_model.includeFuel)
+        return QStringLiteral("Check1 is %1").arg(m_includeFuel->isChecked() ? "on" : "off");
+
+    const tarvelle::LoadingState &state = m_form->loadingState();
+    if (state.PassengerCount != m_model.passengerCount
+        || state.PassengerWeight != m_model.passengerWeight
+        || state.AvgPassengerWeight != m_model.averagePassenger
+        || state.CrewWeight != m_model.crewWeight
+        || state.CrewWeightOutOfRange != m_model.crewOutOfRange) {
+        return QStringLiteral(
+            "state: count %1 weight %2 average %3 crew %4%5, expected %6 %7 %8 %9%10")
+            .arg(state.PassengerCount)
+            .arg(state.PassengerWeight)
+            .arg(state.AvgPassengerWeight)
+            .arg(state.CrewWeight)
+            .arg(state.CrewWeightOutOfRange ? " (out of range)" : "")
+            .arg(m_model.passengerCount)
+            .arg(m_model.passengerWeight)
+            .arg(m_model.averagePassenger)
+            .arg(m_model.crewWeight)
+            .arg(m_model.crewOutOfRange ? " (out of range)" : "");
+    }
+
+    if (saved) {
+        const QString path = m_dir->filePath(QStringLiteral("new_loads.txt"));
+        const QStringList entries
+            = QDir(m_dir->path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList expectedEntries
+            = m_model.file ? QStringList{QStringLiteral("new_loads.txt")} : QStringList{};
+        if (entries != expectedEntries)
+            return QStringLiteral("the folder holds [%1]").arg(entries.join(QStringLiteral(", ")));
+        if (m_model.file && readFile(path) != *m_model.file)
+            return QStringLiteral("new_loads.txt holds\n%1\nexpected\n%2")
+                .arg(QString::fromLatin1(readFile(path)), QString::fromLatin1(*m_model.file));
+    }
+
+    if (!m_form->isVisible())
+        return QStringLiteral("the window is no longer visible");
+    return {};
+}
+
+void RandomSessionTest::randomSession()
+{
+    bool ok = false;
+    std::uint64_t seed = qEnvironmentVariable("TARVELLE_RANDOM_SEED").toULongLong(&ok);
+    if (!ok)
+        seed = 20261222;
+    int events = qEnvironmentVariableIntValue("TARVELLE_RANDOM_EVENTS", &ok);
+    if (!ok || events <= 0)
+        events = 20000;
+    qInfo("random session: seed %llu, %d events; replay with TARVELLE_RANDOM_SEED=%llu",
+        static_cast<unsigned long long>(seed), events, static_cast<unsigned long long>(seed));
+    m_random.seed(seed);
+
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    recordedMessages.clear();
+    Form1::setMessageHandler([](QWidget *, const QString &text) { recordedMessages << text; });
+    m_form = std::make_unique<Form1>(m_dir->path());
+    QVERIFY2(recordedMessages.isEmpty(), qPrintable(recordedMessages.join(QStringLiteral(" | "))));
+    QVERIFY(findControls());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto *timer = m_form->findChild<QTimer *>(QStringLiteral("Timer1"));
+    QVERIFY(timer);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int number = 1; number <= events; ++number) {
+        const QString problem = step();
+        if (!problem.isEmpty()) {
+            QStringList history(m_history.begin(), m_history.end());
+            QFAIL(qPrintable(
+                QStringLiteral("seed %1, step %2: %3\nlast actions, oldest first:\n  %4\n"
+                               "the boxes should hold: passengers %5, crew %6, cargo %7, "
+                               "fuel %8; Include Fuel %9")
+                    .arg(seed)
+                    .arg(number)
+                    .arg(problem, history.join(QStringLiteral("\n  ")),
+                        shown(m_model.text(PassengerBox)), shown(m_model.text(CrewBox)),
+                        shown(m_model.text(CargoBox)), shown(m_model.text(FuelBox)),
+                        m_model.includeFuel ? QStringLiteral("on") : QStringLiteral("off"))));
+        }
+    }
+    qInfo("%d events in %d ms: %d texts typed, %d pasted, %d longer than 40 characters, "
+          "%d seat clicks refused, %d of %d saves refused; ticks in range %d, out of range for "
+          "fuel %d, cargo %d, crew %d, passengers %d; %lld ticks of Timer1",
+        events, int(clock.elapsed()), m_typed, m_pasted, m_longTexts, m_refusedClicks,
+        m_refusedSaves, m_saves, m_outOfRange[0], m_outOfRange[1], m_outOfRange[2], m_outOfRange[3],
+        m_outOfRange[4], static_cast<long long>(ticks.size()));
+
+    // The loader is still there and its timer still runs.
+    QVERIFY(m_form->isVisible());
+    QVERIFY(timer->isActive());
+    const qsizetype ticksBefore = ticks.size();
+    QTRY_VERIFY(ticks.size() > ticksBefore);
+    // The session reached every kind of outcome, so a passing run means something.
+    QVERIFY(m_pasted > 0 && m_longTexts > 0 && m_refusedClicks > 0 && m_refusedSaves > 0);
+    QVERIFY(std::all_of(m_outOfRange.begin(), m_outOfRange.end(), [](int count) { return count > 0; }));
+    QVERIFY2(recordedMessages.size() == m_refusedClicks + m_refusedSaves,
+        "a message came from somewhere other than a refused click or Save");
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    ConfigureApplication(application);
+    QTEST_SET_MAIN_SOURCE_PATH
+    RandomSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "random_session_test.moc"

@@ -1,0 +1,376 @@
+// Save through the loader window while the file system works against it: a
+// folder the user may not write to, a folder that is gone, a full disk, a file
+// size limit, a directory where the file should be, a read-only file. Each
+// time the earlier new_loads.txt must stay byte for byte, nothing else may be
+// left in the folder, one message must name the file, and once the fault is
+// mended the same window saves again.
+
+// Mouse input goes through the window, so a click lands on whatever control
+// lies under the pointer, as it does for a user.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "application.h"
+#include "form1.h"
+#include "seatbutton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList messages;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read " + path.toLocal8Bit() + ">";
+    return file.readAll();
+}
+
+// Everything in a folder, hidden entries too, so that a left-over temporary
+// file shows.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Seat 1A and the flight attendant at the start weights: 84 kg passengers and
+// 81 kg crew.
+const QByteArray firstLoading
+    = "station_load.0=185.000, 20.250, 2.250, 1.750 // Seat 1A\r\n"
+      "station_load.1=179.000, 24.500, -2.250, 1.750 // Flight Attendant\r\n"
+      "station_load.2=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
+      "station_load.3=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
+      "station_load.4=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n";
+// The same with 2A, taken before the failing Save, and 9B, taken after it.
+const QByteArray mendedLoading
+    = "station_load.0=185.000, 20.250, 2.250, 1.750 // Seat 1A\r\n"
+      "station_load.1=185.000, 15.750, 2.250, 1.750 // Seat 2A\r\n"
+      "station_load.2=185.000, -15.750, 0.000, 1.750 // Seat 9B\r\n"
+      "station_load.3=179.000, 24.500, -2.250, 1.750 // Flight Attendant\r\n"
+      "station_load.4=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
+      "station_load.5=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
+      "station_load.6=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n";
+
+enum class Fault {
+    FolderNotWritable,
+    FolderGone,
+    FullFileSystem,
+    FileSizeLimit,
+    TargetIsDirectory,
+    TargetReadOnly,
+};
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+// A tmpfs mounted for one case, detached again whatever the case's outcome;
+// detached lazily, since the loader makes its folder the working directory.
+struct Mount
+{
+    QByteArray point;
+    ~Mount()
+    {
+        if (!point.isEmpty())
+            umount2(point.constData(), MNT_DETACH);
+    }
+};
+
+// The file size limit of one Save, lifted again whatever the outcome.
+struct FileSizeLimit
+{
+    rlimit previous{};
+    bool active = false;
+
+    bool set(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (getrlimit(RLIMIT_FSIZE, &previous) != 0)
+            return false;
+        rlimit tiny = previous;
+        tiny.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+        return active;
+    }
+    void lift()
+    {
+        if (active)
+            setrlimit(RLIMIT_FSIZE, &previous);
+        active = false;
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    ~FileSizeLimit() { lift(); }
+};
+
+} // namespace
+
+class SaveFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void faultKeepsTheEarlierFile_data();
+    void faultKeepsTheEarlierFile();
+
+private:
+    void runAsNobody();
+};
+
+void SaveFaultsTest::initTestCase()
+{
+    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
+}
+
+void SaveFaultsTest::faultKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QStringList>("mustSay"); // besides the file's path
+    QTest::addColumn<bool>("unprivileged"); // permissions do not stop root
+
+    QTest::newRow("folder not writable")
+        << Fault::FolderNotWritable
+        << QStringList{QStringLiteral("is not writable for you"),
+               QStringLiteral("move the program"), QStringLiteral("of your own")}
+        << true;
+    QTest::newRow("folder gone") << Fault::FolderGone
+                                 << QStringList{QStringLiteral("No such file or directory")}
+                                 << false;
+    QTest::newRow("full file system")
+        << Fault::FullFileSystem << QStringList{QStringLiteral("No space left on device")} << false;
+    QTest::newRow("file size limit")
+        << Fault::FileSizeLimit << QStringList{QStringLiteral("File too large")} << false;
+    QTest::newRow("new_loads.txt is a directory")
+        << Fault::TargetIsDirectory << QStringList{QStringLiteral("directory")} << false;
+    QTest::newRow("new_loads.txt read-only")
+        << Fault::TargetReadOnly << QStringList{QStringLiteral("not writable")} << true;
+}
+
+void SaveFaultsTest::faultKeepsTheEarlierFile()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QStringList, mustSay);
+    QFETCH(bool, unprivileged);
+    if (unprivileged && geteuid() == 0) {
+        runAsNobody();
+        return;
+    }
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString folder = base.filePath(QStringLiteral("loader"));
+    const QString target = folder + QStringLiteral("/new_loads.txt");
+    QVERIFY(QDir().mkpath(folder));
+    Mount mount;
+    if (fault == Fault::FullFileSystem) {
+        if (geteuid() != 0)
+            QSKIP("a tmpfs can only be mounted by root; the file size limit case covers a failing "
+                  "write");
+        const QByteArray point = QFile::encodeName(folder);
+        if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=16k,mode=0755") != 0)
+            QSKIP(qPrintable(QStringLiteral("no tmpfs here: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        mount.point = point;
+    }
+
+    messages.clear();
+    Form1 form(folder);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto click = [&form](const char *name) {
+        QWidget *widget = form.findChild<QWidget *>(QLatin1String(name));
+        if (widget)
+            QTest::mouseClick(widget, Qt::LeftButton);
+        return widget != nullptr;
+    };
+    auto color = [&form](const char *name) {
+        return form.findChild<SeatButton *>(QLatin1String(name))->color();
+    };
+
+    // A first Save that works leaves the earlier file.
+    QVERIFY(click("clk1a"));
+    QVERIFY(click("clkFA"));
+    QVERIFY(click("clkSave"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QCOMPARE(readFile(target), firstLoading);
+    QVERIFY(click("clk2a"));
+
+    // The fault.
+    const QString filler = folder + QStringLiteral("/.filler");
+    const QString kept = target + QStringLiteral("/keep.txt");
+    FileSizeLimit limit;
+    switch (fault) {
+    case Fault::FolderNotWritable:
+        QVERIFY(QFile::setPermissions(folder,
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        break;
+    case Fault::FolderGone:
+        QVERIFY(QDir(folder).removeRecursively());
+        break;
+    case Fault::FullFileSystem: {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'x');
+        while (file.write(block) == block.size()) { }
+        QVERIFY2(file.size() > 0, qPrintable(file.errorString()));
+        break;
+    }
+    case Fault::FileSizeLimit:
+        // Fewer bytes than the loading has, more than any write before it needs.
+        QVERIFY(limit.set(100));
+        break;
+    case Fault::TargetIsDirectory: {
+        QVERIFY(QFile::remove(target));
+        QVERIFY(QDir().mkpath(target));
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(firstLoading), firstLoading.size());
+        break;
+    }
+    case Fault::TargetReadOnly:
+        QVERIFY(QFile::setPermissions(
+            target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        break;
+    }
+    const QStringList entriesBefore = QFileInfo::exists(folder) ? entriesOf(folder) : QStringList{};
+
+    messages.clear();
+    QVERIFY(click("clkSave"));
+    limit.lift();
+
+    QCOMPARE(messages.size(), 1);
+    const QString message = messages.first();
+    qInfo("%s", qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    switch (fault) {
+    case Fault::FolderGone:
+        QVERIFY2(!QFileInfo::exists(folder), "Save made the folder again");
+        break;
+    case Fault::TargetIsDirectory:
+        QVERIFY(QFileInfo(target).isDir());
+        QCOMPARE(entriesOf(target), QStringList{QStringLiteral("keep.txt")});
+        QCOMPARE(readFile(kept), firstLoading);
+        break;
+    default:
+        QCOMPARE(readFile(target), firstLoading);
+        break;
+    }
+    if (fault != Fault::FolderGone)
+        QCOMPARE(entriesOf(folder), entriesBefore);
+
+    // The window goes on: a seat still toggles, and once the fault is mended
+    // the next Save writes the whole loading.
+    QVERIFY(form.isVisible());
+    QVERIFY(click("clk9b"));
+    QCOMPARE(color("clk9b"), tarvelle::OccupiedSeatColor);
+    switch (fault) {
+    case Fault::FolderNotWritable:
+        QVERIFY(QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        break;
+    case Fault::FolderGone:
+        QVERIFY(QDir().mkpath(folder));
+        break;
+    case Fault::FullFileSystem:
+        QVERIFY(QFile::remove(filler));
+        break;
+    case Fault::FileSizeLimit:
+        break;
+    case Fault::TargetIsDirectory:
+        QVERIFY(QDir(target).removeRecursively());
+        break;
+    case Fault::TargetReadOnly:
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        break;
+    }
+    QVERIFY(click("clkSave"));
+    QVERIFY2(messages.size() == 1, qPrintable(messages.join(QStringLiteral(" | "))));
+    QCOMPARE(readFile(target), mendedLoading);
+    QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("new_loads.txt")});
+
+    // Last, so that every other check has run: the failing Save's message
+    // said what went wrong.
+    for (const QString &words : mustSay)
+        QVERIFY2(message.contains(words, Qt::CaseInsensitive), qPrintable(message));
+}
+
+// Permissions do not stop root, so a case that needs them runs again in a
+// child process of this test that has become the user nobody. The child is a
+// copy of this program in a folder of nobody's own, since the build folder may
+// lie where nobody cannot reach.
+void SaveFaultsTest::runAsNobody()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString program = home.filePath(QStringLiteral("save_faults_test"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program,
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    for (const QString &path : {home.path(), program, runtime})
+        QVERIFY2(::chown(QFile::encodeName(path).constData(), Nobody, NoGroup) == 0,
+            std::strerror(errno));
+    QVERIFY(QFile::setPermissions(
+        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    const QString testCase = QStringLiteral("%1:%2").arg(
+        QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), home.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(home.path());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(126);
+    });
+    child.start(program, {testCase});
+    QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("QINFO")))
+            qInfo("as nobody: %s", qPrintable(line.section(QLatin1Char(')'), 1).trimmed()));
+    }
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+        qPrintable(
+            QStringLiteral("as nobody, exit code %1:\n%2").arg(child.exitCode()).arg(output)));
+    // The child must have run the case, not skipped it.
+    QVERIFY2(output.contains(QStringLiteral("PASS   : SaveFaultsTest::faultKeepsTheEarlierFile(%1)")
+                                 .arg(QLatin1String(QTest::currentDataTag()))),
+        qPrintable(output));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    ConfigureApplication(application);
+    QTEST_SET_MAIN_SOURCE_PATH
+    SaveFaultsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "save_faults_test.moc"
