@@ -12,9 +12,11 @@ void ConfigureApplication(QApplication &application)
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Both windows take the application's icon. PNGs, one per size, keep the small
-    // sizes sharp and need no SVG plugin.
+    // sizes sharp and need no SVG plugin. Title bars and task bars use up to 64
+    // pixels; every size is sent to the X server as a window is created, so the
+    // large ones are left to the desktop entry's icon.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 24, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/tarvelle-loader-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.

@@ -3,6 +3,7 @@
 #include "form1.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,7 +44,6 @@ QLabel *caption(const char *name, const char *text, int pointSize, QRect place, 
 frmSplash::frmSplash(const QString &programDirectory, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_programDirectory(programDirectory)
-    , m_picture(QStringLiteral(":/splash/splash.jpg"))
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,6 +62,11 @@ frmSplash::frmSplash(const QString &programDirectory, QWidget *parent)
 
 void frmSplash::paintEvent(QPaintEvent *)
 {
+    // Decoded at the first paint, so the window is on screen without waiting
+    // for the JPEG; and through a QImage, so it stays out of the pixmap cache
+    // and goes with the splash.
+    if (m_picture.isNull())
+        m_picture = QPixmap::fromImage(QImage(QStringLiteral(":/splash/splash.jpg")));
     // Drawn at its own size from the top-left corner; its last rows fall below the window.
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);

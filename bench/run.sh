@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Measures the loader against the floor (a bare Qt window of the loader
+# window's size) on a private Xvfb without a window manager, then runs the
+# core benchmark.
+#
+#   bash bench/run.sh [PAIRS]      (default 5; BENCH_PAIRS works too)
+#
+# BENCH_IDLE_S sets the idle period (default 10 s). Builds Release into
+# build-bench. After one warm-up run of each program, loader and floor runs
+# alternate, so that a drift of the machine's load touches both alike. Then
+# BENCH_STARTUP_PAIRS (default 20) short pairs measure the start-up alone, whose
+# median holds still far better on a busy machine than that of a few runs.
+# BENCH_LOADER=PATH measures that loader executable instead of the one built,
+# for instance a trial build of a change.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-bench
+pairs=${1:-${BENCH_PAIRS:-5}}
+idle=${BENCH_IDLE_S:-10}
+startup_pairs=${BENCH_STARTUP_PAIRS:-20}
+loader=${BENCH_LOADER:-$build/ui/tarvelle-loader}
+[[ $pairs =~ ^[1-9][0-9]*$ ]] || { echo "PAIRS must be a positive whole number, not '$pairs'" >&2; exit 2; }
+[[ $idle =~ ^[1-9][0-9]*$ ]] || { echo "BENCH_IDLE_S must be a positive whole number, not '$idle'" >&2; exit 2; }
+[[ $startup_pairs =~ ^[0-9]+$ ]] || { echo "BENCH_STARTUP_PAIRS must be a whole number, not '$startup_pairs'" >&2; exit 2; }
+
+echo "== Building Release into $build"
+mkdir -p "$build"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVELLE_BENCH=ON -DBUILD_TESTING=OFF &&
+       cmake --build "$build" --parallel "$(nproc)" --target tarvelle-loader floor mapwatch core_bench; } \
+       >"$build/bench-build.log" 2>&1; then
+    cat "$build/bench-build.log" >&2
+    echo "The build failed; its log is $build/bench-build.log" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Each program runs from a copy in a folder of its own: the loader's program
+# folder is then a temporary one, and both start from files alike in the page cache.
+mkdir -p "$work/loader" "$work/floor" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$loader" "$work/loader/tarvelle-loader"
+[ "$loader" = "$build/ui/tarvelle-loader" ] || echo "== Measuring the loader $loader"
+cp "$build/bench/floor/floor" "$work/floor/"
+
+# Xvfb picks a free display itself and writes its number to the pipe once it
+# accepts connections. -noreset keeps it from resetting between runs.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+if ! read -r -t 30 display <"$work/display" || [ -z "$display" ]; then
+    cat "$work/xvfb.log" >&2
+    echo "Xvfb did not start" >&2
+    exit 1
+fi
+echo "== Xvfb on :$display (no window manager)"
+
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+
+results=$work/results
+: >"$results"
+# measure KIND LABEL: one run, appended to $results as
+# "LABEL KIND startup_ms click_ms rss_kib idle_cpu_ms startup_cpu_ms rss_anon_kib
+# rss_file_kib rss_shmem_kib" ("-" where not measured).
+measure() {
+    local kind=$1 label=$2 out=$work/run.out err=$work/run.err
+    local -a watch
+    if [ "$kind" = loader ]; then
+        # (40,300) lies on the picture, below both captions.
+        watch=("$build/bench/mapwatch" --click 40,300 --idle-s "$idle" -- "$work/loader/tarvelle-loader")
+    else
+        watch=("$build/bench/mapwatch" --idle-s "$idle" -- "$work/floor/floor")
+    fi
+    if ! "${watch[@]}" >"$out" 2>"$err"; then
+        cat "$err" >&2
+        echo "The $kind run $label failed" >&2
+        exit 1
+    fi
+    # The loader's click must have opened the loader window, the floor its own.
+    if ! grep -q "mapped, 604x244" "$err"; then
+        cat "$err" >&2
+        echo "The $kind run $label did not map a 604x244 window" >&2
+        exit 1
+    fi
+    awk -v label="$label" -v kind="$kind" -F= '
+        { value[$1] = $2 }
+        END {
+            click = ("click_ms" in value) ? value["click_ms"] : "-"
+            print label, kind, value["startup_ms"], click, value["rss_kib"], value["idle_cpu_ms"],
+                  value["startup_cpu_ms"], value["rss_anon_kib"], value["rss_file_kib"], value["rss_shmem_kib"]
+        }' "$out" >>"$results"
+}
+
+echo "== Core benchmark (Google Benchmark)"
+"$build/bench/core_bench"
+
+echo
+echo "== Warm-up: one run of each (not counted)"
+measure loader warm-up
+measure floor warm-up
+: >"$results"
+
+echo "== $pairs pairs, loader then floor, ${idle} s idle each (about $((pairs * 2 * (idle + 2))) s)"
+for ((pair = 1; pair <= pairs; pair++)); do
+    measure loader "$pair"
+    measure floor "$pair"
+    printf '   pair %d done\n' "$pair"
+done
+
+# startup KIND: start-up only, the program ended as soon as its first window maps.
+startup() {
+    local -a program=("$work/floor/floor")
+    [ "$1" = loader ] && program=("$work/loader/tarvelle-loader")
+    if ! "$build/bench/mapwatch" --settle-ms 0 --idle-s 0 -- "${program[@]}" >"$work/run.out" 2>"$work/run.err"; then
+        cat "$work/run.err" >&2
+        echo "The $1 start-up run failed" >&2
+        exit 1
+    fi
+    awk -v kind="$1" -F= '{ value[$1] = $2 } END { print kind, value["startup_ms"], value["startup_cpu_ms"] }' \
+        "$work/run.out" >>"$work/startups"
+}
+: >"$work/startups"
+if [ "$startup_pairs" -gt 0 ]; then
+    echo "== $startup_pairs short pairs, start-up only"
+    for ((pair = 1; pair <= startup_pairs; pair++)); do
+        startup loader
+        startup floor
+    done
+fi
+
+echo
+awk -v idle="$idle" '
+function median(list, count,    sorted, i, j, swap) {
+    for (i = 1; i <= count; i++) sorted[i] = list[i]
+    for (i = 2; i <= count; i++)
+        for (j = i; j > 1 && sorted[j - 1] + 0 > sorted[j] + 0; j--) {
+            swap = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = swap
+        }
+    return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
+}
+function ratio(a, b) { return b > 0 ? sprintf("%.3f", a / b) : "n/a" }
+function verdict(r, goal) { return r == "n/a" ? "" : (r + 0 <= goal ? "ok" : "ABOVE GOAL") }
+{
+    if ($2 == "loader") {
+        n++; pair[n] = $1
+        ls[n] = $3; lc[n] = $4; lr[n] = $5; lu[n] = $6; lsc[n] = $7; la[n] = $8; lf[n] = $9; lm[n] = $10
+    } else {
+        fs[n] = $3; fr[n] = $5; fu[n] = $6; fsc[n] = $7; fa[n] = $8; ff[n] = $9; fm[n] = $10
+    }
+}
+END {
+    printf "%-5s %-7s %12s %16s %10s %14s %16s\n", "pair", "program", "start-up ms", "click->loader ms", "RSS KiB",
+           "idle CPU ms/" idle "s", "start-up CPU ms"
+    for (i = 1; i <= n; i++) {
+        printf "%-5s %-7s %12.2f %16.2f %10d %14.3f %16.3f\n", pair[i], "loader", ls[i], lc[i], lr[i], lu[i], lsc[i]
+        printf "%-5s %-7s %12.2f %16s %10d %14.3f %16.3f\n", pair[i], "floor", fs[i], "-", fr[i], fu[i], fsc[i]
+    }
+    print ""
+    print "Ratio loader/floor, pair by pair (goal <= 1.10):"
+    printf "%-5s %12s %10s %14s\n", "pair", "start-up", "RSS", "idle CPU"
+    for (i = 1; i <= n; i++)
+        printf "%-5s %12s %10s %14s\n", pair[i], ratio(ls[i], fs[i]), ratio(lr[i], fr[i]), ratio(lu[i], fu[i])
+    print ""
+    mls = median(ls, n); mfs = median(fs, n); mlc = median(lc, n)
+    mlr = median(lr, n); mfr = median(fr, n); mlu = median(lu, n); mfu = median(fu, n)
+    print "Medians over " n " pairs:"
+    printf "%-24s %10s %10s %8s  %s\n", "", "loader", "floor", "ratio", "goal"
+    r = ratio(mls, mfs); printf "%-24s %10.2f %10.2f %8s  <= 1.10 %s\n", "start-up ms", mls, mfs, r, verdict(r, 1.10)
+    r = ratio(mlr, mfr); printf "%-24s %10d %10d %8s  <= 1.10 %s\n", "RSS KiB", mlr, mfr, r, verdict(r, 1.10)
+    r = ratio(mlu, mfu); printf "%-24s %10.3f %10.3f %8s  <= 1.10 %s\n", "idle CPU ms/" idle "s", mlu, mfu, r, verdict(r, 1.10)
+    printf "%-24s %10.2f %10s %8s  < 50 ms %s\n", "splash click->loader ms", mlc, "-", "", (mlc < 50 ? "ok" : "ABOVE GOAL")
+    print ""
+    print "Where it goes (medians; no goal):"
+    printf "%-24s %10.3f %10.3f %8s\n", "start-up CPU ms", median(lsc, n), median(fsc, n), ratio(median(lsc, n), median(fsc, n))
+    printf "%-24s %10d %10d %8s\n", "RSS anonymous KiB", median(la, n), median(fa, n), ratio(median(la, n), median(fa, n))
+    printf "%-24s %10d %10d %8s\n", "RSS file-backed KiB", median(lf, n), median(ff, n), ratio(median(lf, n), median(ff, n))
+    printf "%-24s %10d %10d %8s\n", "RSS shared memory KiB", median(lm, n), median(fm, n), ratio(median(lm, n), median(fm, n))
+    above = 0
+    for (i = 1; i <= n; i++) {
+        if (ls[i] > 1.10 * fs[i]) above++
+        if (lr[i] > 1.10 * fr[i]) above++
+        if (lu[i] > 1.10 * fu[i]) above++
+    }
+    print ""
+    print above " of " 3 * n " pair ratios above 1.10."
+}' "$results"
+
+if [ -s "$work/startups" ]; then
+    echo
+    awk '
+    function median(list, count,    sorted, i, j, swap) {
+        for (i = 1; i <= count; i++) sorted[i] = list[i]
+        for (i = 2; i <= count; i++)
+            for (j = i; j > 1 && sorted[j - 1] + 0 > sorted[j] + 0; j--) {
+                swap = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = swap
+            }
+        return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
+    }
+    $1 == "loader" { ln++; lw[ln] = $2; lc[ln] = $3 }
+    $1 == "floor" { fn++; fw[fn] = $2; fc[fn] = $3 }
+    END {
+        print "Start-up alone, medians over " ln " short pairs:"
+        printf "%-24s %10s %10s %8s  %s\n", "", "loader", "floor", "ratio", "goal"
+        w = median(lw, ln) / median(fw, fn); c = median(lc, ln) / median(fc, fn)
+        printf "%-24s %10.2f %10.2f %8.3f  <= 1.10 %s\n", "start-up ms", median(lw, ln), median(fw, fn), w,
+               (w <= 1.10 ? "ok" : "ABOVE GOAL")
+        printf "%-24s %10.3f %10.3f %8.3f\n", "start-up CPU ms", median(lc, ln), median(fc, fn), c
+    }' "$work/startups"
+fi
