@@ -6,7 +6,7 @@
 // lies under the pointer, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "application.h"
+#include "windowtest.h"
 #include "form1.h"
 #include "outlineline.h"
 #include "seatbutton.h"
@@ -114,14 +114,6 @@ const LinePlace outline[] = {
 const char *const seatNames[] = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a",
                                  "clk4b", "clk5a", "clk5b", "clk6A", "clk6B", "clk7a", "clk7b",
                                  "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read " + path.toLocal8Bit() + ">";
-    return file.readAll();
-}
 
 QString loadFilePath(const QTemporaryDir &dir)
 {
@@ -848,13 +840,6 @@ void Form1Test::missingProgramDirectory()
     QVERIFY(!QFileInfo::exists(missing));
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    ConfigureApplication(application);
-    QTEST_SET_MAIN_SOURCE_PATH
-    Form1Test test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVELLE_WINDOW_TEST_MAIN(Form1Test)
 
 #include "form1_test.moc"

@@ -11,7 +11,7 @@
 // lies under the pointer, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "application.h"
+#include "windowtest.h"
 #include "form1.h"
 #include "seatbutton.h"
 
@@ -520,14 +520,6 @@ QString shown(const QString &text)
 
 QStringList recordedMessages;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -922,13 +914,6 @@ void RandomSessionTest::randomSession()
         "a message came from somewhere other than a refused click or Save");
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    ConfigureApplication(application);
-    QTEST_SET_MAIN_SOURCE_PATH
-    RandomSessionTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVELLE_WINDOW_TEST_MAIN(RandomSessionTest)
 
 #include "random_session_test.moc"

@@ -9,7 +9,7 @@
 // lies under the pointer, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "application.h"
+#include "windowtest.h"
 #include "form1.h"
 #include "seatbutton.h"
 
@@ -35,14 +35,6 @@
 namespace {
 
 QStringList messages;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read " + path.toLocal8Bit() + ">";
-    return file.readAll();
-}
 
 // Everything in a folder, hidden entries too, so that a left-over temporary
 // file shows.
@@ -364,13 +356,6 @@ void SaveFaultsTest::runAsNobody()
         qPrintable(output));
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    ConfigureApplication(application);
-    QTEST_SET_MAIN_SOURCE_PATH
-    SaveFaultsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVELLE_WINDOW_TEST_MAIN(SaveFaultsTest)
 
 #include "save_faults_test.moc"

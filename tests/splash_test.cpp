@@ -5,7 +5,7 @@
 // caption and not the picture beneath it, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "application.h"
+#include "windowtest.h"
 #include "form1.h"
 #include "frmsplash.h"
 
@@ -232,13 +232,6 @@ void SplashTest::clickOnPictureOpensLoader()
     QVERIFY(loader->isVisible());
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    ConfigureApplication(application);
-    QTEST_SET_MAIN_SOURCE_PATH
-    SplashTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVELLE_WINDOW_TEST_MAIN(SplashTest)
 
 #include "splash_test.moc"
