@@ -374,6 +374,15 @@ void Form1Test::window()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QCOMPARE(m_form->size(), QSize(604, 244));
+
+    // The icon that start-up sets reaches the open window, every size of it
+    // from the program's resources.
+    SetWindowIcon();
+    const QList<QSize> sizes = m_form->windowIcon().availableSizes();
+    for (const int size : {16, 24, 32, 48, 64})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    QVERIFY(!m_form->windowIcon().pixmap(QSize(32, 32)).toImage().isNull());
+    QApplication::setWindowIcon(QIcon());
 }
 
 // Return must not press a button behind the user's back, and no caption

@@ -11,6 +11,14 @@ void ConfigureApplication(QApplication &application)
     // Matches the installed desktop entry, so desktops show the entry's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(7.5);
+    QApplication::setFont(font);
+}
+
+void SetWindowIcon()
+{
     // Both windows take the application's icon. PNGs, one per size, keep the small
     // sizes sharp and need no SVG plugin. Title bars and task bars use up to 64
     // pixels; every size is sent to the X server as a window is created, so the
@@ -19,8 +27,4 @@ void ConfigureApplication(QApplication &application)
     for (const int size : {16, 24, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/tarvelle-loader-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
-    // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(7.5);
-    QApplication::setFont(font);
 }

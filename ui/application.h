@@ -5,3 +5,7 @@
 class QApplication;
 
 void ConfigureApplication(QApplication &application);
+
+// The icon of both windows. The splash shows none (it has no title bar and no
+// task-bar entry), so start-up sets it once the splash is on its way.
+void SetWindowIcon();

@@ -2,6 +2,7 @@
 #include "frmsplash.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -9,5 +10,6 @@ int main(int argc, char *argv[])
     ConfigureApplication(application);
     auto *splash = new frmSplash;
     splash->show();
+    QTimer::singleShot(0, &SetWindowIcon);
     return application.exec();
 }
