@@ -138,8 +138,8 @@ if [ "$startup_pairs" -gt 0 ]; then
     done
 fi
 
-echo
-awk -v idle="$idle" '
+# The median of the first `count` entries of `list`, for both summaries below.
+median_awk='
 function median(list, count,    sorted, i, j, swap) {
     for (i = 1; i <= count; i++) sorted[i] = list[i]
     for (i = 2; i <= count; i++)
@@ -148,6 +148,10 @@ function median(list, count,    sorted, i, j, swap) {
         }
     return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
 }
+'
+
+echo
+awk -v idle="$idle" "$median_awk"'
 function ratio(a, b) { return b > 0 ? sprintf("%.3f", a / b) : "n/a" }
 function verdict(r, goal) { return r == "n/a" ? "" : (r + 0 <= goal ? "ok" : "ABOVE GOAL") }
 {
@@ -197,15 +201,7 @@ END {
 
 if [ -s "$work/startups" ]; then
     echo
-    awk '
-    function median(list, count,    sorted, i, j, swap) {
-        for (i = 1; i <= count; i++) sorted[i] = list[i]
-        for (i = 2; i <= count; i++)
-            for (j = i; j > 1 && sorted[j - 1] + 0 > sorted[j] + 0; j--) {
-                swap = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = swap
-            }
-        return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
-    }
+    awk "$median_awk"'
     $1 == "loader" { ln++; lw[ln] = $2; lc[ln] = $3 }
     $1 == "floor" { fn++; fw[fn] = $2; fc[fn] = $3 }
     END {
