@@ -188,11 +188,11 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     connect(resetButton, &QPushButton::clicked, this, &Form1::reset);
     connect(saveButton, &QPushButton::clicked, this, &Form1::save);
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, &Form1::refreshWeight);
-    m_timer->start();
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    timer->setInterval(100);
+    connect(timer, &QTimer::timeout, this, &Form1::refreshWeight);
+    timer->start();
 
     loadStep();
     findChild<QWidget *>(QStringLiteral("clk1a"))->setFocus();

@@ -15,7 +15,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class SeatButton;
 
 class Form1 : public QWidget
@@ -56,6 +55,5 @@ private:
     QLineEdit *m_passengerWeight = nullptr;
     QLineEdit *m_crewWeight = nullptr;
     QLineEdit *m_cargo = nullptr;
-    QTimer *m_timer = nullptr;
     tarvelle::WeightFault m_shownFault = tarvelle::WeightFault::None;
 };
