@@ -18,7 +18,7 @@ void RefreshWeightAtStart(benchmark::State &run)
 {
     LoadingState state;
     LoadState(state, StartCrewText);
-    const RefreshInputs inputs{StartCrewText, StartCargoText, StartFuelText, run.range(0) != 0};
+    const RefreshInputs inputs {StartCrewText, StartCargoText, StartFuelText, run.range(0) != 0};
     if (!RefreshWeight(state, inputs).weight) {
         run.SkipWithError("the start texts gave no weight");
         return;

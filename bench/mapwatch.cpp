@@ -58,7 +58,7 @@ void endChild()
     if (child <= 0)
         return;
     ::kill(child, SIGTERM);
-    pollfd ended{childFd, POLLIN, 0};
+    pollfd ended {childFd, POLLIN, 0};
     if (::poll(&ended, 1, 3000) <= 0)
         ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -74,8 +74,9 @@ void endChild()
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: mapwatch [--click X,Y] [--click-settle-ms N] [--settle-ms N] [--idle-s N]"
-                         " -- PROGRAM [ARGUMENT...]\n");
+    std::fprintf(stderr,
+                 "usage: mapwatch [--click X,Y] [--click-settle-ms N] [--settle-ms N] [--idle-s N]"
+                 " -- PROGRAM [ARGUMENT...]\n");
     std::exit(2);
 }
 
@@ -96,10 +97,11 @@ void pauseWatchingChild(std::chrono::milliseconds duration)
 {
     const Clock::time_point until = Clock::now() + duration;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0)
             return;
-        pollfd ended{childFd, POLLIN, 0};
+        pollfd ended {childFd, POLLIN, 0};
         if (::poll(&ended, 1, int(left.count())) > 0)
             failIfChildEnded();
     }
@@ -124,7 +126,7 @@ Mapped waitForMap(xcb_connection_t *connection, xcb_window_t root, xcb_window_t 
             const auto type = std::uint8_t(event->response_type & 0x7f);
             if (type == XCB_MAP_NOTIFY) {
                 const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
-                const Mapped mapped{map->window, now};
+                const Mapped mapped {map->window, now};
                 const bool wanted = map->event == root && map->window != except;
                 std::free(event);
                 if (wanted)
@@ -139,10 +141,12 @@ Mapped waitForMap(xcb_connection_t *connection, xcb_window_t root, xcb_window_t 
         }
         if (xcb_connection_has_error(connection))
             fail("lost the connection to the X server");
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             fail(std::string("no window mapped in time (") + what + ")");
-        pollfd watched[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {childFd, POLLIN, 0}};
+        pollfd watched[2]
+            = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {childFd, POLLIN, 0}};
         if (::poll(watched, 2, int(left.count())) < 0 && errno != EINTR)
             fail(std::string("poll: ") + std::strerror(errno));
         if (watched[1].revents & POLLIN)
@@ -160,8 +164,8 @@ void sync(xcb_connection_t *connection)
 // measured the window it meant to; asked only after the time was taken.
 void describe(xcb_connection_t *connection, const Mapped &mapped, const char *what)
 {
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, mapped.window), nullptr);
+    xcb_get_geometry_reply_t *geometry
+        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, mapped.window), nullptr);
     if (!geometry)
         return;
     std::fprintf(stderr, "mapwatch: %s: window 0x%x mapped, %ux%u\n", what, mapped.window,
@@ -177,7 +181,8 @@ void drainEvents(xcb_connection_t *connection, xcb_window_t root)
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
             if (map->event == root)
-                std::fprintf(stderr, "mapwatch: window 0x%x mapped before the click\n", map->window);
+                std::fprintf(stderr, "mapwatch: window 0x%x mapped before the click\n",
+                             map->window);
         }
         std::free(event);
     }
@@ -188,8 +193,8 @@ void drainEvents(xcb_connection_t *connection, xcb_window_t root)
 Clock::time_point click(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window,
                         std::int16_t x, std::int16_t y)
 {
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_get_geometry_reply_t *geometry
+        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     if (!geometry)
         fail("could not read the geometry of the window to click");
     std::fprintf(stderr, "mapwatch: clicking window 0x%x (%ux%u at %d,%d) at %d,%d\n", window,
@@ -332,7 +337,8 @@ int main(int argc, char *argv[])
         fail("the X server has no XTEST extension");
 
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_void_cookie_t selected = xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_void_cookie_t selected
+        = xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask);
     if (xcb_generic_error_t *error = xcb_request_check(connection, selected)) {
         std::free(error);
         fail("cannot watch the root window");
@@ -353,12 +359,13 @@ int main(int argc, char *argv[])
     if (childFd < 0)
         fail(std::string("pidfd_open: ") + std::strerror(errno));
 
-    const Mapped firstWindow = waitForMap(connection, root, XCB_NONE, std::chrono::seconds(30), "start-up");
+    const Mapped firstWindow
+        = waitForMap(connection, root, XCB_NONE, std::chrono::seconds(30), "start-up");
     // The CPU time the start-up took, read right after the map: it varies far
     // less with the machine's load than the wall-clock time does.
     const unsigned long long startupCpu = cpuNanoseconds(child);
-    std::printf("startup_ms=%.2f\nstartup_cpu_ms=%.3f\n", millisecondsBetween(started, firstWindow.when),
-                double(startupCpu) / 1e6);
+    std::printf("startup_ms=%.2f\nstartup_cpu_ms=%.3f\n",
+                millisecondsBetween(started, firstWindow.when), double(startupCpu) / 1e6);
     std::fflush(stdout);
     describe(connection, firstWindow, "start-up");
 
@@ -366,8 +373,10 @@ int main(int argc, char *argv[])
         // Let the first window finish its first paint, as it has by the time a
         // user sees it and clicks.
         pauseWatchingChild(std::chrono::milliseconds(clickSettleMs));
-        const Clock::time_point pressed = click(connection, root, firstWindow.window, clickAt->first, clickAt->second);
-        const Mapped next = waitForMap(connection, root, firstWindow.window, std::chrono::seconds(10), "click");
+        const Clock::time_point pressed
+            = click(connection, root, firstWindow.window, clickAt->first, clickAt->second);
+        const Mapped next
+            = waitForMap(connection, root, firstWindow.window, std::chrono::seconds(10), "click");
         std::printf("click_ms=%.2f\n", millisecondsBetween(pressed, next.when));
         std::fflush(stdout);
         describe(connection, next, "click");
@@ -375,15 +384,16 @@ int main(int argc, char *argv[])
 
     pauseWatchingChild(std::chrono::milliseconds(settleMs));
     const Resident resident = residentKiB(child);
-    std::printf("rss_kib=%ld\nrss_anon_kib=%ld\nrss_file_kib=%ld\nrss_shmem_kib=%ld\n", resident.total,
-                resident.anonymous, resident.file, resident.shared);
+    std::printf("rss_kib=%ld\nrss_anon_kib=%ld\nrss_file_kib=%ld\nrss_shmem_kib=%ld\n",
+                resident.total, resident.anonymous, resident.file, resident.shared);
     std::fflush(stdout);
 
     const unsigned long long before = cpuNanoseconds(child);
     pauseWatchingChild(std::chrono::seconds(idleSeconds));
     const unsigned long long after = cpuNanoseconds(child);
     failIfChildEnded();
-    std::printf("idle_s=%ld\nidle_cpu_ms=%.3f\n", idleSeconds, (double(after) - double(before)) / 1e6);
+    std::printf("idle_s=%ld\nidle_cpu_ms=%.3f\n", idleSeconds,
+                (double(after) - double(before)) / 1e6);
     std::fflush(stdout);
 
     endChild();

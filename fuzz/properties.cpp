@@ -48,8 +48,8 @@ std::size_t currentSize = 0;
 
 [[noreturn]] void Violated(const char *property, const std::string &detail)
 {
-    std::fprintf(stderr, "\nproperty violated: %s\n%s\ninput (%zu bytes):", property, detail.c_str(),
-                 currentSize);
+    std::fprintf(stderr, "\nproperty violated: %s\n%s\ninput (%zu bytes):", property,
+                 detail.c_str(), currentSize);
     for (std::size_t index = 0; index < currentSize; ++index)
         std::fprintf(stderr, "%s%02x", index % 32 == 0 ? "\n  " : " ", currentData[index]);
     std::fprintf(stderr, "\n");
@@ -92,17 +92,18 @@ public:
         // A copy ending in NUL: the address sanitizer's regexec interceptor
         // reads up to the first NUL whatever the range says.
         const std::string terminated(text);
-        std::array<regmatch_t, 5> groups{};
+        std::array<regmatch_t, 5> groups {};
         groups[0].rm_so = 0;
         groups[0].rm_eo = static_cast<regoff_t>(text.size());
-        if (regexec(&compiled_, terminated.c_str(), groups.size(), groups.data(), REG_STARTEND) != 0)
+        if (regexec(&compiled_, terminated.c_str(), groups.size(), groups.data(), REG_STARTEND)
+            != 0)
             return std::nullopt;
         std::array<std::string, 5> result;
         for (std::size_t group = 0; groups_ && group < groups.size(); ++group)
             if (groups[group].rm_so >= 0)
-                result[group] = std::string(text.substr(static_cast<std::size_t>(groups[group].rm_so),
-                                                        static_cast<std::size_t>(groups[group].rm_eo -
-                                                                                 groups[group].rm_so)));
+                result[group] = std::string(text.substr(
+                    static_cast<std::size_t>(groups[group].rm_so),
+                    static_cast<std::size_t>(groups[group].rm_eo - groups[group].rm_so)));
         return result;
     }
 
@@ -118,9 +119,9 @@ public:
     TailReader(const std::uint8_t *data, std::size_t size)
         : data_(data)
         , left_(size)
-    {}
+    { }
 
-    std::uint8_t Byte() { return left_ > 0 ? data_[--left_] : std::uint8_t{0}; }
+    std::uint8_t Byte() { return left_ > 0 ? data_[--left_] : std::uint8_t {0}; }
 
     Weight Int16()
     {
@@ -198,8 +199,8 @@ void CheckRoundWeight(double value)
     const std::optional<std::int32_t> expected = ReferenceRound(value);
     if (actual != expected)
         Violated("RoundWeight rounds halves to even and refuses what leaves 16 bits",
-                 "value " + DoubleText(value) + ": RoundWeight " + WeightText(actual) +
-                     ", reference " + WeightText(expected));
+                 "value " + DoubleText(value) + ": RoundWeight " + WeightText(actual)
+                     + ", reference " + WeightText(expected));
 }
 
 void CheckArithmetic(Weight left, Weight right)
@@ -210,9 +211,9 @@ void CheckArithmetic(Weight left, Weight right)
         Weight (*operation)(Weight, Weight);
         std::int64_t exact;
     } operations[] = {
-        {"CheckedAdd", CheckedAdd, std::int64_t{left} + right},
-        {"CheckedSubtract", CheckedSubtract, std::int64_t{left} - right},
-        {"CheckedMultiply", CheckedMultiply, std::int64_t{left} * right},
+        {"CheckedAdd", CheckedAdd, std::int64_t {left} + right},
+        {"CheckedSubtract", CheckedSubtract, std::int64_t {left} - right},
+        {"CheckedMultiply", CheckedMultiply, std::int64_t {left} * right},
     };
     for (const auto &operation : operations) {
         std::optional<std::int32_t> actual;
@@ -222,19 +223,21 @@ void CheckArithmetic(Weight left, Weight right)
         }
         const std::optional<std::int32_t> expected = InWeightRange(operation.exact);
         if (actual != expected)
-            Violated("checked arithmetic gives the exact result or OverflowError, never a wrapped one",
-                     std::string(operation.name) + "(" + std::to_string(left) + ", " +
-                         std::to_string(right) + "): " + WeightText(actual) + ", exact " +
-                         WeightText(expected));
+            Violated(
+                "checked arithmetic gives the exact result or OverflowError, never a wrapped one",
+                std::string(operation.name) + "(" + std::to_string(left) + ", "
+                    + std::to_string(right) + "): " + WeightText(actual) + ", exact "
+                    + WeightText(expected));
     }
 }
 
 void CheckIntegerText(Weight value)
 {
     const std::string actual = IntegerText(value);
-    const std::string expected = std::to_string(int{value});
+    const std::string expected = std::to_string(int {value});
     if (actual != expected)
-        Violated("IntegerText is plain decimal digits", "'" + actual + "', expected '" + expected + "'");
+        Violated("IntegerText is plain decimal digits",
+                 "'" + actual + "', expected '" + expected + "'");
 }
 
 // The colour of one seat button from one byte (and three more for an arbitrary
@@ -249,7 +252,7 @@ SeatColor ReadSeatColor(TailReader &tail)
     case 1:
         return {255, 0, 0};
     case 2: {
-        SeatColor nearMiss{0, 255, 0};
+        SeatColor nearMiss {0, 255, 0};
         std::uint8_t *channels[] = {&nearMiss.red, &nearMiss.green, &nearMiss.blue};
         std::uint8_t &channel = *channels[(selector >> 2) % 3];
         channel = static_cast<std::uint8_t>((selector & 0x40) != 0 ? channel + 1 : channel - 1);
@@ -264,10 +267,10 @@ SeatColor ReadSeatColor(TailReader &tail)
 }
 
 // The stations as the file must name them, in the order it must write them.
-constexpr std::array<std::string_view, 20> SeatLabels = {
-    "Seat 1A", "Seat 1B", "Seat 2A", "Seat 2B", "Seat 3A", "Seat 3B", "Seat 4A",
-    "Seat 4B", "Seat 5A", "Seat 5B", "Seat 6A", "Seat 6B", "Seat 7A", "Seat 7B",
-    "Seat 8A", "Seat 8B", "Seat 9A", "Seat 9B", "Seat 9C", "Flight Attendant"};
+constexpr std::array<std::string_view, 20> SeatLabels
+    = {"Seat 1A", "Seat 1B", "Seat 2A", "Seat 2B", "Seat 3A", "Seat 3B",         "Seat 4A",
+       "Seat 4B", "Seat 5A", "Seat 5B", "Seat 6A", "Seat 6B", "Seat 7A",         "Seat 7B",
+       "Seat 8A", "Seat 8B", "Seat 9A", "Seat 9B", "Seat 9C", "Flight Attendant"};
 
 struct ExpectedLine
 {
@@ -299,8 +302,8 @@ void CheckComposeLoadFile(std::string_view cargoText, TailReader &tail)
     CheckArithmetic(state.PassengerCount, state.AvgPassengerWeight);
     CheckArithmetic(state.CurrentWeight, state.PassengerWeight);
 
-    const std::optional<std::int32_t> cargo =
-        ReferenceRound(ReferenceNumber(cargoText) * PoundsPerKilogram);
+    const std::optional<std::int32_t> cargo
+        = ReferenceRound(ReferenceNumber(cargoText) * PoundsPerKilogram);
     const bool mustRefuse = state.CrewWeightOutOfRange || !cargo;
 
     std::optional<LoadFileContent> content;
@@ -309,22 +312,23 @@ void CheckComposeLoadFile(std::string_view cargoText, TailReader &tail)
     } catch (const OverflowError &error) {
         if (!mustRefuse)
             Violated("ComposeLoadFile refuses only a crew or cargo weight out of range",
-                     std::string("refused with '") + error.what() + "', reference cargo " +
-                         WeightText(cargo));
+                     std::string("refused with '") + error.what() + "', reference cargo "
+                         + WeightText(cargo));
         return;
     }
     if (mustRefuse)
         Violated("ComposeLoadFile refuses a crew or cargo weight out of range",
-                 std::string("composed although ") +
-                     (state.CrewWeightOutOfRange ? "the crew weight is flagged out of range"
-                                                 : "the cargo weight is out of range"));
+                 std::string("composed although ")
+                     + (state.CrewWeightOutOfRange ? "the crew weight is flagged out of range"
+                                                   : "the cargo weight is out of range"));
 
     std::vector<ExpectedLine> expected;
     for (std::size_t seat = 0; seat < SeatCount; ++seat) {
         const SeatColor color = colors[seat];
         if (color.red == 0 && color.green == 255 && color.blue == 0)
-            expected.push_back({SeatLabels[seat], seat + 1 < SeatCount ? state.AvgPassengerWeight
-                                                                        : state.CrewWeight});
+            expected.push_back(
+                {SeatLabels[seat],
+                 seat + 1 < SeatCount ? state.AvgPassengerWeight : state.CrewWeight});
     }
     expected.push_back({"Captain", state.CrewWeight});
     expected.push_back({"First Officer", state.CrewWeight});
@@ -339,7 +343,8 @@ void CheckComposeLoadFile(std::string_view cargoText, TailReader &tail)
     const std::string &bytes = content->bytes;
     for (const char byte : bytes)
         if (static_cast<unsigned char>(byte) >= 0x80)
-            Violated("the load file is ASCII", "byte " + std::to_string(static_cast<unsigned char>(byte)));
+            Violated("the load file is ASCII",
+                     "byte " + std::to_string(static_cast<unsigned char>(byte)));
 
     std::size_t start = 0;
     std::size_t lineNumber = 0;
@@ -361,12 +366,12 @@ void CheckComposeLoadFile(std::string_view cargoText, TailReader &tail)
                      "more than " + std::to_string(expected.size()) + " lines");
         const ExpectedLine &want = expected[lineNumber];
         if (ParseInteger(number) != static_cast<std::int64_t>(lineNumber))
-            Violated("the load file numbers its lines 0..n-1", "line " + std::to_string(lineNumber) +
-                                                                   " is '" + line + "'");
+            Violated("the load file numbers its lines 0..n-1",
+                     "line " + std::to_string(lineNumber) + " is '" + line + "'");
         if (label != want.label)
             Violated("the load file writes the stations in station order",
-                     "line " + std::to_string(lineNumber) + " is '" + line + "', expected station " +
-                         std::string(want.label));
+                     "line " + std::to_string(lineNumber) + " is '" + line + "', expected station "
+                         + std::string(want.label));
         if (ParseInteger(weight) != want.weight)
             Violated("each station line carries its weight",
                      "line '" + line + "', expected weight " + std::to_string(want.weight));
@@ -374,12 +379,13 @@ void CheckComposeLoadFile(std::string_view cargoText, TailReader &tail)
     }
     if (lineNumber != expected.size())
         Violated("the load file has a line per occupied seat and three more",
-                 std::to_string(lineNumber) + " lines, expected " + std::to_string(expected.size()));
-    if (content->stationIndex != static_cast<std::int64_t>(expected.size()) ||
-        content->cargoWeight != *cargo)
+                 std::to_string(lineNumber) + " lines, expected "
+                     + std::to_string(expected.size()));
+    if (content->stationIndex != static_cast<std::int64_t>(expected.size())
+        || content->cargoWeight != *cargo)
         Violated("ComposeLoadFile reports the lines it wrote and the cargo it wrote",
-                 "stationIndex " + std::to_string(content->stationIndex) + ", cargoWeight " +
-                     std::to_string(content->cargoWeight));
+                 "stationIndex " + std::to_string(content->stationIndex) + ", cargoWeight "
+                     + std::to_string(content->cargoWeight));
 }
 
 } // namespace

@@ -16,8 +16,8 @@ namespace {
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path &path)
 {
     std::ifstream stream(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream),
-                                    std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes {std::istreambuf_iterator<char>(stream),
+                                     std::istreambuf_iterator<char>()};
     // An unreadable seed must not pass as the empty text.
     if (!stream.is_open() || stream.bad()) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());

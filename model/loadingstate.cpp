@@ -68,8 +68,8 @@ bool ChangeCrewWeight(LoadingState &state, std::string_view crewText)
 SeatColor ToggleSeat(LoadingState &state, SeatColor color, std::string_view passengerText)
 {
     const bool wasEmpty = color == EmptySeatColor;
-    const Weight count = wasEmpty ? CheckedAdd(state.PassengerCount, 1)
-                                  : CheckedSubtract(state.PassengerCount, 1);
+    const Weight count
+        = wasEmpty ? CheckedAdd(state.PassengerCount, 1) : CheckedSubtract(state.PassengerCount, 1);
     const Weight average = kilogramsText(passengerText);
     const Weight total = CheckedMultiply(count, average);
 

@@ -23,8 +23,8 @@ struct SeatColor
     friend constexpr bool operator==(SeatColor, SeatColor) = default;
 };
 
-inline constexpr SeatColor EmptySeatColor{255, 0, 0};
-inline constexpr SeatColor OccupiedSeatColor{0, 255, 0};
+inline constexpr SeatColor EmptySeatColor {255, 0, 0};
+inline constexpr SeatColor OccupiedSeatColor {0, 255, 0};
 
 // A seat is occupied exactly when its colour is OccupiedSeatColor; any other
 // colour counts as empty.
@@ -87,7 +87,7 @@ struct RefreshResult
 {
     std::optional<Weight> weight; // empty when out of range
     WeightFault fault = WeightFault::None;
-    std::string caption;          // for lblCurrentWeight
+    std::string caption; // for lblCurrentWeight
 };
 
 inline constexpr std::string_view CurrentWeightPrefix = "Current A/C Weight: ";

@@ -91,17 +91,17 @@ Weight RoundWeight(double value)
 
 Weight CheckedAdd(Weight left, Weight right)
 {
-    return checkedResult(std::int32_t{left} + right, "addition");
+    return checkedResult(std::int32_t {left} + right, "addition");
 }
 
 Weight CheckedSubtract(Weight left, Weight right)
 {
-    return checkedResult(std::int32_t{left} - right, "subtraction");
+    return checkedResult(std::int32_t {left} - right, "subtraction");
 }
 
 Weight CheckedMultiply(Weight left, Weight right)
 {
-    return checkedResult(std::int32_t{left} * right, "multiplication");
+    return checkedResult(std::int32_t {left} * right, "multiplication");
 }
 
 std::string IntegerText(Weight value)

@@ -35,8 +35,8 @@ std::string openFailureReason(const QString &directory, const QFileDevice &file,
     const QByteArray native = QFile::encodeName(directory);
     if (::access(native.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
         return "the folder " + QDir::toNativeSeparators(directory).toStdString()
-               + " is not writable for you. Move the program's folder to a place of your own"
-                 " (for example in your home folder) and start it from there";
+            + " is not writable for you. Move the program's folder to a place of your own"
+              " (for example in your home folder) and start it from there";
     }
     return systemReason(file, savedErrno);
 }
@@ -47,8 +47,8 @@ SaveResult WriteLoadFile(LoadingState &state, SeatColors colors, std::string_vie
                          const std::string &directory)
 {
     const QString folder = QDir(QString::fromStdString(directory)).absolutePath();
-    const QString path = QDir(folder).filePath(QString::fromLatin1(LoadFileName.data(),
-                                                                   qsizetype(LoadFileName.size())));
+    const QString path = QDir(folder).filePath(
+        QString::fromLatin1(LoadFileName.data(), qsizetype(LoadFileName.size())));
     LoadFileContent content;
     try {
         content = ComposeLoadFile(state, colors, cargoText);

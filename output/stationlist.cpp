@@ -2,7 +2,8 @@
 
 namespace tarvelle {
 
-LoadFileContent ComposeLoadFile(const LoadingState &state, SeatColors colors, std::string_view cargoText)
+LoadFileContent ComposeLoadFile(const LoadingState &state, SeatColors colors,
+                                std::string_view cargoText)
 {
     if (state.CrewWeightOutOfRange)
         throw OverflowError("the crew weight is out of range");
@@ -13,7 +14,7 @@ LoadFileContent ComposeLoadFile(const LoadingState &state, SeatColors colors, st
         throw OverflowError("the cargo weight is out of range");
     }
 
-    LoadFileContent content{{}, 0, cargo};
+    LoadFileContent content {{}, 0, cargo};
     content.bytes.reserve(StationList.size() * 64);
     for (std::size_t entry = 0; entry < StationList.size(); ++entry) {
         const Station &station = StationList[entry];

@@ -14,21 +14,21 @@ namespace tarvelle {
 
 enum class StationWeight {
     Passenger, // AvgPassengerWeight
-    Crew,      // CrewWeight
-    Cargo,     // CargoWeight, formed during the Save
+    Crew, // CrewWeight
+    Cargo, // CargoWeight, formed during the Save
 };
 
 struct Station
 {
-    std::string_view label;      // the station's name as the file ends its line
+    std::string_view label; // the station's name as the file ends its line
     std::string_view seatButton; // the button that decides the line; empty: always written
     StationWeight weight;
-    std::string_view fixedText;  // follows the weight on the line, exactly as written
+    std::string_view fixedText; // follows the weight on the line, exactly as written
 };
 
 inline constexpr std::size_t SeatCount = 20;
 
-inline constexpr std::array<Station, 23> StationList{{
+inline constexpr std::array<Station, 23> StationList {{
     {"Seat 1A", "clk1a", StationWeight::Passenger, ".000, 20.250, 2.250, 1.750 // Seat 1A"},
     {"Seat 1B", "clk1b", StationWeight::Passenger, ".000, 20.250, -2.250, 1.750 // Seat 1B"},
     {"Seat 2A", "clk2a", StationWeight::Passenger, ".000, 15.750, 2.250, 1.750 // Seat 2A"},
@@ -48,7 +48,8 @@ inline constexpr std::array<Station, 23> StationList{{
     {"Seat 9A", "clk9a", StationWeight::Passenger, ".000, -15.750, 2.250, 1.750 // Seat 9A"},
     {"Seat 9B", "clk9b", StationWeight::Passenger, ".000, -15.750, 0.000, 1.750 // Seat 9B"},
     {"Seat 9C", "clk9c", StationWeight::Passenger, ".000, -15.750, -2.250, 1.750 // Seat 9C"},
-    {"Flight Attendant", "clkFA", StationWeight::Crew, ".000, 24.500, -2.250, 1.750 // Flight Attendant"},
+    {"Flight Attendant", "clkFA", StationWeight::Crew,
+     ".000, 24.500, -2.250, 1.750 // Flight Attendant"},
     {"Captain", "", StationWeight::Crew, ".000, 27.000, -2.250, 1.750 // Captain"},
     {"First Officer", "", StationWeight::Crew, ".000, 27.000, 2.250, 1.750 // First Officer"},
     {"Aft Cargo Bay", "", StationWeight::Cargo, ".000, -32.500, -2.250, 1.750 // Aft Cargo Bay"},
@@ -59,14 +60,15 @@ using SeatColors = std::span<const SeatColor, SeatCount>;
 
 struct LoadFileContent
 {
-    std::string bytes;    // ASCII, CR LF after every line
-    Weight stationIndex;  // lines written
+    std::string bytes; // ASCII, CR LF after every line
+    Weight stationIndex; // lines written
     Weight cargoWeight;
 };
 
 // The whole file, every line composed before anything is written. Raises
 // OverflowError, naming the weight, when the cargo box's weight is out of range
 // or the crew box holds a weight out of range.
-LoadFileContent ComposeLoadFile(const LoadingState &state, SeatColors colors, std::string_view cargoText);
+LoadFileContent ComposeLoadFile(const LoadingState &state, SeatColors colors,
+                                std::string_view cargoText);
 
 } // namespace tarvelle

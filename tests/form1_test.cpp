@@ -6,10 +6,10 @@
 // lies under the pointer, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "windowtest.h"
 #include "form1.h"
 #include "outlineline.h"
 #include "seatbutton.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,15 +105,15 @@ struct LinePlace
 };
 
 const LinePlace outline[] = {
-    {"Line1", {8, 112}, {520, 112}},  {"Line4", {8, 216}, {520, 216}},
+    {"Line1", {8, 112}, {520, 112}},   {"Line4", {8, 216}, {520, 216}},
     {"Line2", {600, 152}, {520, 112}}, {"Line3", {520, 216}, {600, 176}},
     {"Line6", {600, 176}, {600, 152}}, {"Line5", {472, 216}, {472, 112}},
-    {"Line7", {96, 120}, {96, 160}},  {"Line8", {96, 216}, {96, 176}},
+    {"Line7", {96, 120}, {96, 160}},   {"Line8", {96, 216}, {96, 176}},
 };
 
-const char *const seatNames[] = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a",
-                                 "clk4b", "clk5a", "clk5b", "clk6A", "clk6B", "clk7a", "clk7b",
-                                 "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
+const char *const seatNames[]
+    = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
+       "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
 
 QString loadFilePath(const QTemporaryDir &dir)
 {
@@ -122,7 +122,8 @@ QString loadFilePath(const QTemporaryDir &dir)
 
 QStringList entriesOf(const QTemporaryDir &dir)
 {
-    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // The colour a grab shows at a point given in device-independent pixels.
@@ -185,8 +186,7 @@ private slots:
 private:
     // A loader window over a fresh program folder, shown and active.
     bool open();
-    template<typename T>
-    T *control(const char *name) const
+    template <typename T> T *control(const char *name) const
     {
         return m_form ? m_form->findChild<T *>(QLatin1String(name)) : nullptr;
     }
@@ -200,7 +200,9 @@ private:
 
 void Form1Test::initTestCase()
 {
-    Form1::setMessageHandler([](QWidget *parent, const QString &text) { messages.append({parent, text}); });
+    Form1::setMessageHandler([](QWidget *parent, const QString &text) {
+        messages.append({parent, text});
+    });
 }
 
 void Form1Test::init()
@@ -254,8 +256,9 @@ void Form1Test::controlTable_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<bool>("transparent");
     for (const ControlPlace &place : controls) {
-        QTest::newRow(place.name) << QString::fromLatin1(place.kind) << QString::fromLatin1(place.text)
-                                  << place.geometry << place.transparent;
+        QTest::newRow(place.name) << QString::fromLatin1(place.kind)
+                                  << QString::fromLatin1(place.text) << place.geometry
+                                  << place.transparent;
     }
 }
 
@@ -407,10 +410,33 @@ void Form1Test::focusChain()
 {
     QVERIFY(open());
     const QStringList chain = {
-        "clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a",    "clk4b",
-        "clk5a", "clk5b", "clk6A", "clk6B", "clk7a", "clk7b", "clk8a",    "clk8b",
-        "clk9a", "clk9b", "clk9c", "txtCargo", "clkReset", "txtAvgPassengerWeight",
-        "txtAvgCrewWeight", "clkFA", "clkSave", "Check1", "txtFuel",
+        "clk1a",
+        "clk1b",
+        "clk2a",
+        "clk2b",
+        "clk3a",
+        "clk3B",
+        "clk4a",
+        "clk4b",
+        "clk5a",
+        "clk5b",
+        "clk6A",
+        "clk6B",
+        "clk7a",
+        "clk7b",
+        "clk8a",
+        "clk8b",
+        "clk9a",
+        "clk9b",
+        "clk9c",
+        "txtCargo",
+        "clkReset",
+        "txtAvgPassengerWeight",
+        "txtAvgCrewWeight",
+        "clkFA",
+        "clkSave",
+        "Check1",
+        "txtFuel",
     };
     QCOMPARE(chain.size(), 27);
     QTRY_VERIFY(QApplication::focusWidget());
@@ -435,13 +461,14 @@ void Form1Test::captionFits_data()
     QTest::addColumn<QString>("text");
     for (const ControlPlace &place : controls) {
         if (QByteArray(place.kind) != "QLineEdit")
-            QTest::newRow(place.name) << QString::fromLatin1(place.name) << QString::fromLatin1(place.text);
+            QTest::newRow(place.name)
+                << QString::fromLatin1(place.name) << QString::fromLatin1(place.text);
     }
     // The widest captions the weight labels ever show.
-    QTest::newRow("lowest weight") << QStringLiteral("lblCurrentWeight")
-                                   << QStringLiteral("Current A/C Weight: -32768 lbs");
-    QTest::newRow("highest weight") << QStringLiteral("lblCurrentWeight")
-                                    << QStringLiteral("Current A/C Weight: 32767 lbs");
+    QTest::newRow("lowest weight")
+        << QStringLiteral("lblCurrentWeight") << QStringLiteral("Current A/C Weight: -32768 lbs");
+    QTest::newRow("highest weight")
+        << QStringLiteral("lblCurrentWeight") << QStringLiteral("Current A/C Weight: 32767 lbs");
     QTest::newRow("out of range") << QStringLiteral("lblCurrentWeight")
                                   << QStringLiteral("Current A/C Weight: out of range");
     QTest::newRow("empty weight") << QStringLiteral("lblEmptyWeight")
@@ -476,8 +503,9 @@ void Form1Test::seatPainting_data()
     QTest::addColumn<QString>("description");
     for (const char *name : seatNames) {
         const QString seat = QString::fromLatin1(name);
-        QTest::newRow(name) << (seat == QLatin1String("clkFA") ? QStringLiteral("Flight attendant seat")
-                                                              : QStringLiteral("Seat ") + seat.mid(3).toUpper());
+        QTest::newRow(name) << (seat == QLatin1String("clkFA")
+                                    ? QStringLiteral("Flight attendant seat")
+                                    : QStringLiteral("Seat ") + seat.mid(3).toUpper());
     }
 }
 
@@ -489,9 +517,8 @@ void Form1Test::seatPainting()
     QVERIFY(seat);
 
     // Points of the face away from the edge and the caption.
-    const QList<QPoint> face = {{4, seat->height() / 2},
-                                {seat->width() - 5, seat->height() / 2},
-                                {seat->width() / 2, 4}};
+    const QList<QPoint> face = {
+        {4, seat->height() / 2}, {seat->width() - 5, seat->height() / 2}, {seat->width() / 2, 4}};
     auto checkFace = [&](const QColor &expected) {
         const QPixmap grab = seat->grab();
         for (const QPoint &point : face) {
@@ -574,7 +601,7 @@ void Form1Test::wholeSession()
                         "station_load.4=198.000, 27.000, -2.250, 1.750 // Captain\r\n"
                         "station_load.5=198.000, 27.000, 2.250, 1.750 // First Officer\r\n"
                         "station_load.6=551.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n"));
-    QCOMPARE(entriesOf(*m_dir), QStringList{QStringLiteral("new_loads.txt")});
+    QCOMPARE(entriesOf(*m_dir), QStringList {QStringLiteral("new_loads.txt")});
 }
 
 void Form1Test::referenceExample()
@@ -599,13 +626,19 @@ void Form1Test::outOfRangeEntry_data()
     QTest::addColumn<bool>("includeFuel");
     QTest::addColumn<QString>("entry"); // how the tooltip names it
 
-    QTest::newRow("crew") << "txtAvgCrewWeight" << "20000" << false << "crew";
-    QTest::newRow("cargo") << "txtCargo" << "14864" << false << "cargo";
-    QTest::newRow("cargo below range") << "txtCargo" << "-14864" << false << "cargo";
-    QTest::newRow("cargo in range, sum not") << "txtCargo" << "10000" << false << "cargo";
+    QTest::newRow("crew") << "txtAvgCrewWeight"
+                          << "20000" << false << "crew";
+    QTest::newRow("cargo") << "txtCargo"
+                           << "14864" << false << "cargo";
+    QTest::newRow("cargo below range") << "txtCargo"
+                                       << "-14864" << false << "cargo";
+    QTest::newRow("cargo in range, sum not") << "txtCargo"
+                                             << "10000" << false << "cargo";
     // Fuel is read at every tick, counted or not.
-    QTest::newRow("fuel, switched out") << "txtFuel" << "40000" << false << "fuel";
-    QTest::newRow("fuel in range, sum not") << "txtFuel" << "30000" << true << "fuel";
+    QTest::newRow("fuel, switched out") << "txtFuel"
+                                        << "40000" << false << "fuel";
+    QTest::newRow("fuel in range, sum not") << "txtFuel"
+                                            << "30000" << true << "fuel";
 }
 
 void Form1Test::outOfRangeEntry()
@@ -618,8 +651,9 @@ void Form1Test::outOfRangeEntry()
     QVERIFY(open());
     if (includeFuel)
         QVERIFY(click("Check1"));
-    QTRY_COMPARE(caption(), includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                                        : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QTRY_COMPARE(caption(),
+                 includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
+                             : QStringLiteral("Current A/C Weight: 10950 lbs"));
     const LoadingState before = m_form->loadingState();
     auto *label = control<QLabel>("lblCurrentWeight");
     QCOMPARE(label->toolTip(), QString());
@@ -638,15 +672,16 @@ void Form1Test::outOfRangeEntry()
     QCOMPARE(m_form->loadingState().FuelWeight, before.FuelWeight);
 
     QVERIFY(type(qPrintable(box), goodText));
-    QTRY_COMPARE(caption(), includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                                        : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QTRY_COMPARE(caption(),
+                 includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
+                             : QStringLiteral("Current A/C Weight: 10950 lbs"));
     QCOMPARE(label->toolTip(), QString());
     QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
 }
 
 void Form1Test::refusedSeat_data()
 {
-    QTest::addColumn<QStringList>("seated");    // clicked first, at 84 kg
+    QTest::addColumn<QStringList>("seated"); // clicked first, at 84 kg
     QTest::addColumn<QString>("passengerText");
     QTest::addColumn<QStringList>("thenSeated"); // clicked at the new weight
     QTest::addColumn<QString>("refusedSeat");
@@ -655,10 +690,11 @@ void Form1Test::refusedSeat_data()
     QTest::newRow("average out of range") << QStringList() << "14864" << QStringList() << "clk1a"
                                           << "Seat 1A";
     // 7500 kg is 16535 lbs: one seat fits, two do not.
-    QTest::newRow("sum out of range") << QStringList() << "7500" << QStringList{"clk9b"} << "clkFA"
+    QTest::newRow("sum out of range") << QStringList() << "7500" << QStringList {"clk9b"} << "clkFA"
                                       << "Flight attendant seat";
-    QTest::newRow("leaving a seat") << QStringList{"clk1a", "clk3B"} << "14864" << QStringList()
-                                    << "clk3B" << "Seat 3B";
+    QTest::newRow("leaving a seat")
+        << QStringList {"clk1a", "clk3B"} << "14864" << QStringList() << "clk3B"
+        << "Seat 3B";
 }
 
 void Form1Test::refusedSeat()
@@ -701,14 +737,22 @@ void Form1Test::refusedSeat()
 
 void Form1Test::refusedSave_data()
 {
-    QTest::addColumn<QString>("box");    // empty: the file's place is taken by a folder
+    QTest::addColumn<QString>("box"); // empty: the file's place is taken by a folder
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("cargo out of range") << "txtCargo" << "14864" << "cargo weight";
-    QTest::newRow("cargo below range") << "txtCargo" << "-14864" << "cargo weight";
-    QTest::newRow("crew out of range") << "txtAvgCrewWeight" << "20000" << "crew weight";
-    QTest::newRow("file is a folder") << "" << "" << "";
+    QTest::newRow("cargo out of range") << "txtCargo"
+                                        << "14864"
+                                        << "cargo weight";
+    QTest::newRow("cargo below range") << "txtCargo"
+                                       << "-14864"
+                                       << "cargo weight";
+    QTest::newRow("crew out of range") << "txtAvgCrewWeight"
+                                       << "20000"
+                                       << "crew weight";
+    QTest::newRow("file is a folder") << ""
+                                      << ""
+                                      << "";
 }
 
 void Form1Test::refusedSave()
@@ -734,9 +778,10 @@ void Form1Test::refusedSave()
     QVERIFY(click("clkSave"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().parent, m_form.get());
-    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")), qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")),
+             qPrintable(messages.first().text));
     QVERIFY2(messages.first().text.contains(reason), qPrintable(messages.first().text));
-    QCOMPARE(entriesOf(*m_dir), QStringList{QStringLiteral("new_loads.txt")});
+    QCOMPARE(entriesOf(*m_dir), QStringList {QStringLiteral("new_loads.txt")});
     if (box.isEmpty())
         QVERIFY(QFileInfo(path).isDir());
     else
@@ -747,7 +792,8 @@ void Form1Test::refusedSave()
     if (box.isEmpty())
         QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("new_loads.txt")));
     else
-        QVERIFY(type(qPrintable(box), box == QLatin1String("txtCargo") ? QString() : QStringLiteral("81")));
+        QVERIFY(type(qPrintable(box),
+                     box == QLatin1String("txtCargo") ? QString() : QStringLiteral("81")));
     QVERIFY(click("clkSave"));
     QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
     QCOMPARE(readFile(path),
@@ -834,7 +880,8 @@ void Form1Test::missingProgramDirectory()
     m_form = std::make_unique<Form1>(missing);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().text.contains(missing), qPrintable(messages.first().text));
-    QCOMPARE(control<QLabel>("lblEmptyWeight")->text(), QStringLiteral("A/C Empty Weight: 10593 lbs"));
+    QCOMPARE(control<QLabel>("lblEmptyWeight")->text(),
+             QStringLiteral("A/C Empty Weight: 10593 lbs"));
 
     // The loader goes on: seats, the display and Save's own report still work.
     m_form->show();
@@ -845,7 +892,8 @@ void Form1Test::missingProgramDirectory()
     QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11135 lbs"));
     QVERIFY(click("clkSave"));
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")), qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")),
+             qPrintable(messages.first().text));
     QVERIFY(!QFileInfo::exists(missing));
 }
 

@@ -43,7 +43,8 @@ protected:
         seats.fill(EmptySeatColor);
     }
 
-    void occupy(std::initializer_list<std::string_view> buttons, std::string_view passengerText = "84")
+    void occupy(std::initializer_list<std::string_view> buttons,
+                std::string_view passengerText = "84")
     {
         for (std::string_view button : buttons) {
             const std::size_t seat = seatIndex(button);
@@ -51,14 +52,18 @@ protected:
         }
     }
 
-    std::string compose(std::string_view cargo = "") { return ComposeLoadFile(state, seats, cargo).bytes; }
+    std::string compose(std::string_view cargo = "")
+    {
+        return ComposeLoadFile(state, seats, cargo).bytes;
+    }
 
     std::vector<std::string> lines(std::string_view cargo = "")
     {
         std::vector<std::string> result;
         const std::string bytes = compose(cargo);
         std::size_t start = 0;
-        for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos;
+             start = end + 2)
             result.push_back(bytes.substr(start, end - start));
         EXPECT_EQ(start, bytes.size()) << "text after the last line end";
         return result;
@@ -81,9 +86,10 @@ TEST_F(LoadFileFixture, ExampleLoadingGivesTheReferenceFileByteForByte)
 
 TEST_F(LoadFileFixture, NoSeatGivesTheThreeFixedStations)
 {
-    EXPECT_EQ(compose(), "station_load.0=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
-                         "station_load.1=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
-                         "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n");
+    EXPECT_EQ(compose(),
+              "station_load.0=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
+              "station_load.1=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
+              "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n");
 }
 
 TEST_F(LoadFileFixture, AllSeatsGiveTwentyThreeLinesInStationOrder)
@@ -96,10 +102,11 @@ TEST_F(LoadFileFixture, AllSeatsGiveTwentyThreeLinesInStationOrder)
     for (std::size_t line = 0; line < written.size(); ++line) {
         const Station &station = StationList[line];
         const std::string weight = station.weight == StationWeight::Passenger ? "185"
-                                   : station.weight == StationWeight::Crew    ? "179"
+            : station.weight == StationWeight::Crew                           ? "179"
                                                                               : "0";
-        EXPECT_EQ(written[line], "station_load." + std::to_string(line) + "=" + weight
-                                     + std::string(station.fixedText));
+        EXPECT_EQ(written[line],
+                  "station_load." + std::to_string(line) + "=" + weight
+                      + std::string(station.fixedText));
         EXPECT_TRUE(written[line].ends_with("// " + std::string(station.label)));
     }
 }
@@ -110,7 +117,8 @@ TEST_F(LoadFileFixture, OnlyTheFlightAttendantTakesNumberZeroWithTheCrewWeight)
     const auto written = lines();
     ASSERT_EQ(written.size(), 4u);
     EXPECT_EQ(written[0], "station_load.0=179.000, 24.500, -2.250, 1.750 // Flight Attendant");
-    EXPECT_TRUE(written[1].starts_with("station_load.1=179.000") && written[1].ends_with("Captain"));
+    EXPECT_TRUE(written[1].starts_with("station_load.1=179.000")
+                && written[1].ends_with("Captain"));
     EXPECT_TRUE(written[3].starts_with("station_load.3=0.000") && written[3].ends_with("Bay"));
 }
 
@@ -140,8 +148,8 @@ TEST_F(LoadFileFixture, SeatLinesCarryTheWeightOfTheLastToggle)
 
 TEST_F(LoadFileFixture, OnlyTheExactOccupiedColourCounts)
 {
-    seats[0] = SeatColor{0, 254, 0};
-    seats[1] = SeatColor{0, 255, 1};
+    seats[0] = SeatColor {0, 254, 0};
+    seats[1] = SeatColor {0, 255, 1};
     EXPECT_EQ(lines().size(), 3u);
 }
 
@@ -165,7 +173,10 @@ protected:
         std::ofstream(target, std::ios::binary) << earlier;
     }
 
-    SaveResult save(std::string_view cargo = "") { return WriteLoadFile(state, seats, cargo, folder); }
+    SaveResult save(std::string_view cargo = "")
+    {
+        return WriteLoadFile(state, seats, cargo, folder);
+    }
 
     void expectEarlierFileKept(const SaveResult &result)
     {
@@ -173,7 +184,7 @@ protected:
         EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
         EXPECT_EQ(readFile(target), earlier);
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{"new_loads.txt"});
+                  QStringList {"new_loads.txt"});
     }
 
     QTemporaryDir directory;
@@ -217,7 +228,7 @@ TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
 {
     // A write past RLIMIT_FSIZE fails like a full disk does, also for root.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
+    rlimit previous {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     rlimit tiny = previous;
     tiny.rlim_cur = 100;
@@ -277,7 +288,7 @@ TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
     EXPECT_NE(result.message.find("No space left on device"), std::string::npos) << result.message;
     EXPECT_EQ(readFile(target), earlier);
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{".filler", "new_loads.txt"}));
+              (QStringList {".filler", "new_loads.txt"}));
     EXPECT_GT(fillerSize, 0);
     umount(mountPoint.c_str());
 }

@@ -24,26 +24,28 @@ void PrintTo(const ReadCase &c, std::ostream *out)
 }
 
 class ReadNumberTest : public testing::TestWithParam<ReadCase>
-{};
+{
+};
 
 TEST_P(ReadNumberTest, ReadsTheLeadingNumber)
 {
-    EXPECT_DOUBLE_EQ(ReadNumber(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+    EXPECT_DOUBLE_EQ(ReadNumber(GetParam().text), GetParam().expected)
+        << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Grammar, ReadNumberTest,
-                         testing::Values(ReadCase{"84", 84}, ReadCase{"81.5 kg", 81.5},
-                                         ReadCase{"1,5", 1}, ReadCase{"-20", -20},
-                                         ReadCase{"", 0}, ReadCase{"abc", 0},
-                                         ReadCase{"  \t 42", 42}, ReadCase{"+7", 7},
-                                         ReadCase{"-", 0}, ReadCase{"+", 0}, ReadCase{".", 0},
-                                         ReadCase{"-.", 0}, ReadCase{".5", 0.5},
-                                         ReadCase{"5.", 5}, ReadCase{"1.2.3", 1.2},
-                                         ReadCase{"--5", 0}, ReadCase{"- 5", 0},
-                                         ReadCase{"5518.5", 5518.5}, ReadCase{"007", 7},
-                                         ReadCase{"12e3", 12}, ReadCase{"0x10", 0},
-                                         ReadCase{"\xc3\xa9" "5", 0}, ReadCase{"5\xc3\xa9", 5},
-                                         ReadCase{"84\n", 84}));
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ReadNumberTest,
+    testing::Values(ReadCase {"84", 84}, ReadCase {"81.5 kg", 81.5}, ReadCase {"1,5", 1},
+                    ReadCase {"-20", -20}, ReadCase {"", 0}, ReadCase {"abc", 0},
+                    ReadCase {"  \t 42", 42}, ReadCase {"+7", 7}, ReadCase {"-", 0},
+                    ReadCase {"+", 0}, ReadCase {".", 0}, ReadCase {"-.", 0}, ReadCase {".5", 0.5},
+                    ReadCase {"5.", 5}, ReadCase {"1.2.3", 1.2}, ReadCase {"--5", 0},
+                    ReadCase {"- 5", 0}, ReadCase {"5518.5", 5518.5}, ReadCase {"007", 7},
+                    ReadCase {"12e3", 12}, ReadCase {"0x10", 0},
+                    ReadCase {"\xc3\xa9"
+                              "5",
+                              0},
+                    ReadCase {"5\xc3\xa9", 5}, ReadCase {"84\n", 84}));
 
 TEST(ReadNumber, NumbersBeyondADoubleAreInfiniteOrZero)
 {
@@ -63,7 +65,8 @@ TEST(ReadNumber, IgnoresTheLocale)
         char do_thousands_sep() const override { return '.'; }
         std::string do_grouping() const override { return "\3"; }
     };
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::locale previous
+        = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     const char *german = std::setlocale(LC_ALL, "de_DE.UTF-8");
     EXPECT_DOUBLE_EQ(ReadNumber("81.5"), 81.5);
     EXPECT_DOUBLE_EQ(ReadNumber("1,5"), 1.0);
@@ -86,29 +89,29 @@ void PrintTo(const RoundCase &c, std::ostream *out)
 }
 
 class RoundWeightTest : public testing::TestWithParam<RoundCase>
-{};
+{
+};
 
 TEST_P(RoundWeightTest, RoundsHalvesToEven)
 {
     EXPECT_EQ(RoundWeight(GetParam().value), GetParam().expected) << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Halves, RoundWeightTest,
-                         testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2},
-                                         RoundCase{3.5, 4}, RoundCase{-1.5, -2},
-                                         RoundCase{-2.5, -2}, RoundCase{-0.5, 0},
-                                         RoundCase{5518.5, 5518}, RoundCase{5519.5, 5520},
-                                         RoundCase{0.49999999999999994, 0},
-                                         RoundCase{2.5000000000000004, 3}, RoundCase{-0.0, 0},
-                                         RoundCase{32767.4, 32767}, RoundCase{-32768.5, -32768},
-                                         RoundCase{-32767.6, -32768}, RoundCase{185.188332, 185}));
+INSTANTIATE_TEST_SUITE_P(
+    Halves, RoundWeightTest,
+    testing::Values(RoundCase {0.5, 0}, RoundCase {1.5, 2}, RoundCase {2.5, 2}, RoundCase {3.5, 4},
+                    RoundCase {-1.5, -2}, RoundCase {-2.5, -2}, RoundCase {-0.5, 0},
+                    RoundCase {5518.5, 5518}, RoundCase {5519.5, 5520},
+                    RoundCase {0.49999999999999994, 0}, RoundCase {2.5000000000000004, 3},
+                    RoundCase {-0.0, 0}, RoundCase {32767.4, 32767}, RoundCase {-32768.5, -32768},
+                    RoundCase {-32767.6, -32768}, RoundCase {185.188332, 185}));
 
 TEST(RoundWeight, FailsOutsideTheRange)
 {
-    for (double value : {32767.5, 32768.0, -32768.51, -32769.0, 1e300, -1e300,
-                         std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::quiet_NaN()})
+    for (double value :
+         {32767.5, 32768.0, -32768.51, -32769.0, 1e300, -1e300,
+          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()})
         EXPECT_THROW(RoundWeight(value), OverflowError) << value;
 }
 
@@ -118,8 +121,8 @@ TEST(KilogramsToPounds, FollowTheWorkedExamples)
     {
         const char *kilograms;
         int pounds;
-    } cases[] = {{"84", 185}, {"81", 179}, {"500", 1102}, {"-100", -220},
-                 {"90", 198}, {"84.5", 186}, {"250", 551}, {"14863", 32767}, {"-10", -22}};
+    } cases[] = {{"84", 185},   {"81", 179},  {"500", 1102},    {"-100", -220}, {"90", 198},
+                 {"84.5", 186}, {"250", 551}, {"14863", 32767}, {"-10", -22}};
     for (const auto &c : cases)
         EXPECT_EQ(RoundWeight(ReadNumber(c.kilograms) * KgToLbs), c.pounds) << c.kilograms;
     EXPECT_THROW(RoundWeight(ReadNumber("14864") * KgToLbs), OverflowError);
@@ -148,7 +151,7 @@ TEST(IntegerText, IsPlainDigits)
     {
         int value;
         const char *text;
-    } cases[] = {{10950, "10950"}, {-220, "-220"}, {0, "0"}, {10593, "10593"},
+    } cases[] = {{10950, "10950"}, {-220, "-220"},     {0, "0"}, {10593, "10593"},
                  {32767, "32767"}, {-32768, "-32768"}, {7, "7"}};
     for (const auto &c : cases)
         EXPECT_EQ(IntegerText(static_cast<Weight>(c.value)), c.text);

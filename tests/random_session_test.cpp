@@ -11,9 +11,9 @@
 // lies under the pointer, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "windowtest.h"
 #include "form1.h"
 #include "seatbutton.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -129,37 +129,27 @@ constexpr std::size_t Seats = 20;
 constexpr std::size_t AttendantSeat = 19;
 const char *const seatButtons[Seats]
     = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
-        "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
+       "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
 struct Place
 {
     const char *arm; // x, y, z
     const char *name;
 };
 const Place seatPlaces[Seats] = {
-    {"20.250, 2.250, 1.750", "Seat 1A"},
-    {"20.250, -2.250, 1.750", "Seat 1B"},
-    {"15.750, 2.250, 1.750", "Seat 2A"},
-    {"15.750, -2.250, 1.750", "Seat 2B"},
-    {"11.250, 2.250, 1.750", "Seat 3A"},
-    {"11.250, -2.250, 1.750", "Seat 3B"},
-    {"6.750, 2.250, 1.750", "Seat 4A"},
-    {"6.750, -2.250, 1.750", "Seat 4B"},
-    {"2.250, 2.250, 1.750", "Seat 5A"},
-    {"2.250, -2.250, 1.750", "Seat 5B"},
-    {"-2.250, 2.250, 1.750", "Seat 6A"},
-    {"-2.250, -2.250, 1.750", "Seat 6B"},
-    {"-6.750, 2.250, 1.750", "Seat 7A"},
-    {"-6.750, -2.250, 1.750", "Seat 7B"},
-    {"-11.250, 2.250, 1.750", "Seat 8A"},
-    {"-11.250, -2.250, 1.750", "Seat 8B"},
-    {"-15.750, 2.250, 1.750", "Seat 9A"},
-    {"-15.750, 0.000, 1.750", "Seat 9B"},
-    {"-15.750, -2.250, 1.750", "Seat 9C"},
-    {"24.500, -2.250, 1.750", "Flight Attendant"},
+    {"20.250, 2.250, 1.750", "Seat 1A"},   {"20.250, -2.250, 1.750", "Seat 1B"},
+    {"15.750, 2.250, 1.750", "Seat 2A"},   {"15.750, -2.250, 1.750", "Seat 2B"},
+    {"11.250, 2.250, 1.750", "Seat 3A"},   {"11.250, -2.250, 1.750", "Seat 3B"},
+    {"6.750, 2.250, 1.750", "Seat 4A"},    {"6.750, -2.250, 1.750", "Seat 4B"},
+    {"2.250, 2.250, 1.750", "Seat 5A"},    {"2.250, -2.250, 1.750", "Seat 5B"},
+    {"-2.250, 2.250, 1.750", "Seat 6A"},   {"-2.250, -2.250, 1.750", "Seat 6B"},
+    {"-6.750, 2.250, 1.750", "Seat 7A"},   {"-6.750, -2.250, 1.750", "Seat 7B"},
+    {"-11.250, 2.250, 1.750", "Seat 8A"},  {"-11.250, -2.250, 1.750", "Seat 8B"},
+    {"-15.750, 2.250, 1.750", "Seat 9A"},  {"-15.750, 0.000, 1.750", "Seat 9B"},
+    {"-15.750, -2.250, 1.750", "Seat 9C"}, {"24.500, -2.250, 1.750", "Flight Attendant"},
 };
-const Place captain{"27.000, -2.250, 1.750", "Captain"};
-const Place firstOfficer{"27.000, 2.250, 1.750", "First Officer"};
-const Place cargoBay{"-32.500, -2.250, 1.750", "Aft Cargo Bay"};
+const Place captain {"27.000, -2.250, 1.750", "Captain"};
+const Place firstOfficer {"27.000, 2.250, 1.750", "First Officer"};
+const Place cargoBay {"-32.500, -2.250, 1.750", "Aft Cargo Bay"};
 
 // What a line edit holds, as the keys a user presses change it. Only "all
 // selected" is ever a selection here.
@@ -228,9 +218,10 @@ const char *const boxNames[BoxCount]
 
 struct Model
 {
-    std::array<BoxText, BoxCount> boxes{BoxText{QStringLiteral("84")},
-        BoxText{QStringLiteral("81")}, BoxText{QString()}, BoxText{QStringLiteral("5518")}};
-    std::array<bool, Seats> occupied{};
+    std::array<BoxText, BoxCount> boxes {BoxText {QStringLiteral("84")},
+                                         BoxText {QStringLiteral("81")}, BoxText {QString()},
+                                         BoxText {QStringLiteral("5518")}};
+    std::array<bool, Seats> occupied {};
     int passengerCount = 0;
     int averagePassenger = 0; // pounds, from the last seat click that was taken
     int passengerWeight = 0;
@@ -272,11 +263,11 @@ struct Model
             = roundPounds(readNumber(text(CrewBox)) * 2 * PoundsPerKilogram + EmptyAircraftPounds);
         if (!current)
             return {std::nullopt, Entry::Crew};
-        if (!(current = inRange(std::int64_t{*current} + passengerWeight)))
+        if (!(current = inRange(std::int64_t {*current} + passengerWeight)))
             return {std::nullopt, Entry::Passengers};
-        if (!(current = inRange(std::int64_t{*current} + *cargo)))
+        if (!(current = inRange(std::int64_t {*current} + *cargo)))
             return {std::nullopt, Entry::Cargo};
-        if (includeFuel && !(current = inRange(std::int64_t{*current} + *fuel)))
+        if (includeFuel && !(current = inRange(std::int64_t {*current} + *fuel)))
             return {std::nullopt, Entry::Fuel};
         return {current, Entry::None};
     }
@@ -296,7 +287,7 @@ struct Model
         const auto average = kilogramsToPounds(text(PassengerBox));
         if (!average)
             return false;
-        const auto total = inRange(std::int64_t{count} * *average);
+        const auto total = inRange(std::int64_t {count} * *average);
         if (!total)
             return false;
         occupied[seat] = !occupied[seat];
@@ -345,20 +336,7 @@ struct Model
 // Texts a user might type, or paste, into a box.
 
 const char32_t foreignCharacters[] = {
-    U'é',
-    U'ü',
-    U'ß',
-    U'٠',
-    U'٣',
-    U'٤',
-    U'٨',
-    U'٩',
-    U'８',
-    U'４',
-    U'−',
-    U'😀',
-    U'🛫',
-    U'✈',
+    U'é', U'ü', U'ß', U'٠', U'٣', U'٤', U'٨', U'٩', U'８', U'４', U'−', U'😀', U'🛫', U'✈',
 };
 
 class TextMaker
@@ -535,20 +513,20 @@ private:
     bool findControls();
     QString step(); // one random action, then the comparison; empty when they agree
     QString typeInto(Box box);
-    QString compare(
-        int messagesBefore, int messagesExpected, const char *messageMustSay, bool saved);
+    QString compare(int messagesBefore, int messagesExpected, const char *messageMustSay,
+                    bool saved);
     void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     void typeCharacters(QLineEdit *line, Box box, const QString &text);
     void key(QLineEdit *line, Box box, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
     std::mt19937_64 m_random;
-    TextMaker m_texts{m_random};
+    TextMaker m_texts {m_random};
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_form;
     Model m_model;
     std::deque<QString> m_history;
-    std::array<SeatButton *, Seats> m_seats{};
-    std::array<QLineEdit *, BoxCount> m_boxes{};
+    std::array<SeatButton *, Seats> m_seats {};
+    std::array<QLineEdit *, BoxCount> m_boxes {};
     QLabel *m_caption = nullptr;
     QPushButton *m_includeFuel = nullptr;
     QPushButton *m_reset = nullptr;
@@ -560,7 +538,7 @@ private:
     int m_refusedClicks = 0;
     int m_refusedSaves = 0;
     int m_saves = 0;
-    std::array<int, 5> m_outOfRange{}; // ticks out of range, by the entry at fault
+    std::array<int, 5> m_outOfRange {}; // ticks out of range, by the entry at fault
 };
 
 bool RandomSessionTest::findControls()
@@ -718,13 +696,13 @@ QString RandomSessionTest::step()
         }
         action = QStringLiteral("click %1%2")
                      .arg(QLatin1String(seatButtons[seat]),
-                         taken ? QString() : QStringLiteral(" (refused)"));
+                          taken ? QString() : QStringLiteral(" (refused)"));
     } else if (choice < 68) {
         const int box = m_texts.below(10);
-        action = typeInto(box < 4 ? PassengerBox
-                : box < 6         ? CrewBox
-                : box < 8         ? CargoBox
-                                  : FuelBox);
+        action = typeInto(box < 4       ? PassengerBox
+                              : box < 6 ? CrewBox
+                              : box < 8 ? CargoBox
+                                        : FuelBox);
     } else if (choice < 76) {
         click(m_includeFuel);
         m_model.includeFuel = !m_model.includeFuel;
@@ -760,8 +738,8 @@ QString RandomSessionTest::step()
     return compare(messagesBefore, messagesExpected, messageMustSay, saved);
 }
 
-QString RandomSessionTest::compare(
-    int messagesBefore, int messagesExpected, const char *messageMustSay, bool saved)
+QString RandomSessionTest::compare(int messagesBefore, int messagesExpected,
+                                   const char *messageMustSay, bool saved)
 {
     const int messages = int(recordedMessages.size()) - messagesBefore;
     if (messages != messagesExpected) {
@@ -778,7 +756,7 @@ QString RandomSessionTest::compare(
         if (m_boxes[box]->text() != m_model.text(Box(box)))
             return QStringLiteral("%1 holds %2, typing should have left %3")
                 .arg(QLatin1String(boxNames[box]), shown(m_boxes[box]->text()),
-                    shown(m_model.text(Box(box))));
+                     shown(m_model.text(Box(box))));
     }
 
     m_form->refreshWeight();
@@ -799,8 +777,8 @@ QString RandomSessionTest::compare(
     for (std::size_t seat = 0; seat < Seats; ++seat) {
         const tarvelle::SeatColor color = m_seats[seat]->color();
         const tarvelle::SeatColor expected = m_model.occupied[seat]
-            ? tarvelle::SeatColor{0, 255, 0}
-            : tarvelle::SeatColor{255, 0, 0};
+            ? tarvelle::SeatColor {0, 255, 0}
+            : tarvelle::SeatColor {255, 0, 0};
         if (color != expected)
             return QStringLiteral("%1 is (%2,%3,%4), expected %5")
                 .arg(QLatin1String(seatButtons[seat]))
@@ -819,7 +797,7 @@ QString RandomSessionTest::compare(
         || state.CrewWeight != m_model.crewWeight
         || state.CrewWeightOutOfRange != m_model.crewOutOfRange) {
         return QStringLiteral(
-            "state: count %1 weight %2 average %3 crew %4%5, expected %6 %7 %8 %9%10")
+                   "state: count %1 weight %2 average %3 crew %4%5, expected %6 %7 %8 %9%10")
             .arg(state.PassengerCount)
             .arg(state.PassengerWeight)
             .arg(state.AvgPassengerWeight)
@@ -838,7 +816,7 @@ QString RandomSessionTest::compare(
             = QDir(m_dir->path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         const QStringList expectedEntries
-            = m_model.file ? QStringList{QStringLiteral("new_loads.txt")} : QStringList{};
+            = m_model.file ? QStringList {QStringLiteral("new_loads.txt")} : QStringList {};
         if (entries != expectedEntries)
             return QStringLiteral("the folder holds [%1]").arg(entries.join(QStringLiteral(", ")));
         if (m_model.file && readFile(path) != *m_model.file)
@@ -861,7 +839,7 @@ void RandomSessionTest::randomSession()
     if (!ok || events <= 0)
         events = 20000;
     qInfo("random session: seed %llu, %d events; replay with TARVELLE_RANDOM_SEED=%llu",
-        static_cast<unsigned long long>(seed), events, static_cast<unsigned long long>(seed));
+          static_cast<unsigned long long>(seed), events, static_cast<unsigned long long>(seed));
     m_random.seed(seed);
 
     m_dir = std::make_unique<QTemporaryDir>();
@@ -890,17 +868,17 @@ void RandomSessionTest::randomSession()
                     .arg(seed)
                     .arg(number)
                     .arg(problem, history.join(QStringLiteral("\n  ")),
-                        shown(m_model.text(PassengerBox)), shown(m_model.text(CrewBox)),
-                        shown(m_model.text(CargoBox)), shown(m_model.text(FuelBox)),
-                        m_model.includeFuel ? QStringLiteral("on") : QStringLiteral("off"))));
+                         shown(m_model.text(PassengerBox)), shown(m_model.text(CrewBox)),
+                         shown(m_model.text(CargoBox)), shown(m_model.text(FuelBox)),
+                         m_model.includeFuel ? QStringLiteral("on") : QStringLiteral("off"))));
         }
     }
     qInfo("%d events in %d ms: %d texts typed, %d pasted, %d longer than 40 characters, "
           "%d seat clicks refused, %d of %d saves refused; ticks in range %d, out of range for "
           "fuel %d, cargo %d, crew %d, passengers %d; %lld ticks of Timer1",
-        events, int(clock.elapsed()), m_typed, m_pasted, m_longTexts, m_refusedClicks,
-        m_refusedSaves, m_saves, m_outOfRange[0], m_outOfRange[1], m_outOfRange[2], m_outOfRange[3],
-        m_outOfRange[4], static_cast<long long>(ticks.size()));
+          events, int(clock.elapsed()), m_typed, m_pasted, m_longTexts, m_refusedClicks,
+          m_refusedSaves, m_saves, m_outOfRange[0], m_outOfRange[1], m_outOfRange[2],
+          m_outOfRange[3], m_outOfRange[4], static_cast<long long>(ticks.size()));
 
     // The loader is still there and its timer still runs.
     QVERIFY(m_form->isVisible());
@@ -909,9 +887,10 @@ void RandomSessionTest::randomSession()
     QTRY_VERIFY(ticks.size() > ticksBefore);
     // The session reached every kind of outcome, so a passing run means something.
     QVERIFY(m_pasted > 0 && m_longTexts > 0 && m_refusedClicks > 0 && m_refusedSaves > 0);
-    QVERIFY(std::all_of(m_outOfRange.begin(), m_outOfRange.end(), [](int count) { return count > 0; }));
+    QVERIFY(
+        std::all_of(m_outOfRange.begin(), m_outOfRange.end(), [](int count) { return count > 0; }));
     QVERIFY2(recordedMessages.size() == m_refusedClicks + m_refusedSaves,
-        "a message came from somewhere other than a refused click or Save");
+             "a message came from somewhere other than a refused click or Save");
 }
 
 TARVELLE_WINDOW_TEST_MAIN(RandomSessionTest)

@@ -9,9 +9,9 @@
 // lies under the pointer, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "windowtest.h"
 #include "form1.h"
 #include "seatbutton.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,7 +89,7 @@ struct Mount
 // The file size limit of one Save, lifted again whatever the outcome.
 struct FileSizeLimit
 {
-    rlimit previous{};
+    rlimit previous {};
     bool active = false;
 
     bool set(rlim_t bytes)
@@ -140,20 +140,21 @@ void SaveFaultsTest::faultKeepsTheEarlierFile_data()
 
     QTest::newRow("folder not writable")
         << Fault::FolderNotWritable
-        << QStringList{QStringLiteral("is not writable for you"),
-               QStringLiteral("move the program"), QStringLiteral("of your own")}
+        << QStringList {QStringLiteral("is not writable for you"),
+                        QStringLiteral("move the program"), QStringLiteral("of your own")}
         << true;
     QTest::newRow("folder gone") << Fault::FolderGone
-                                 << QStringList{QStringLiteral("No such file or directory")}
+                                 << QStringList {QStringLiteral("No such file or directory")}
                                  << false;
     QTest::newRow("full file system")
-        << Fault::FullFileSystem << QStringList{QStringLiteral("No space left on device")} << false;
+        << Fault::FullFileSystem << QStringList {QStringLiteral("No space left on device")}
+        << false;
     QTest::newRow("file size limit")
-        << Fault::FileSizeLimit << QStringList{QStringLiteral("File too large")} << false;
+        << Fault::FileSizeLimit << QStringList {QStringLiteral("File too large")} << false;
     QTest::newRow("new_loads.txt is a directory")
-        << Fault::TargetIsDirectory << QStringList{QStringLiteral("directory")} << false;
+        << Fault::TargetIsDirectory << QStringList {QStringLiteral("directory")} << false;
     QTest::newRow("new_loads.txt read-only")
-        << Fault::TargetReadOnly << QStringList{QStringLiteral("not writable")} << true;
+        << Fault::TargetReadOnly << QStringList {QStringLiteral("not writable")} << true;
 }
 
 void SaveFaultsTest::faultKeepsTheEarlierFile()
@@ -212,8 +213,9 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     switch (fault) {
     case Fault::FolderNotWritable:
         QVERIFY(QFile::setPermissions(folder,
-            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
         break;
     case Fault::FolderGone:
         QVERIFY(QDir(folder).removeRecursively());
@@ -222,7 +224,8 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
         QFile file(filler);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(512, 'x');
-        while (file.write(block) == block.size()) { }
+        while (file.write(block) == block.size()) {
+        }
         QVERIFY2(file.size() > 0, qPrintable(file.errorString()));
         break;
     }
@@ -243,7 +246,8 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
             target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         break;
     }
-    const QStringList entriesBefore = QFileInfo::exists(folder) ? entriesOf(folder) : QStringList{};
+    const QStringList entriesBefore
+        = QFileInfo::exists(folder) ? entriesOf(folder) : QStringList {};
 
     messages.clear();
     QVERIFY(click("clkSave"));
@@ -259,7 +263,7 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
         break;
     case Fault::TargetIsDirectory:
         QVERIFY(QFileInfo(target).isDir());
-        QCOMPARE(entriesOf(target), QStringList{QStringLiteral("keep.txt")});
+        QCOMPARE(entriesOf(target), QStringList {QStringLiteral("keep.txt")});
         QCOMPARE(readFile(kept), firstLoading);
         break;
     default:
@@ -297,7 +301,7 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     QVERIFY(click("clkSave"));
     QVERIFY2(messages.size() == 1, qPrintable(messages.join(QStringLiteral(" | "))));
     QCOMPARE(readFile(target), mendedLoading);
-    QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("new_loads.txt")});
+    QCOMPARE(entriesOf(folder), QStringList {QStringLiteral("new_loads.txt")});
 
     // Last, so that every other check has run: the failing Save's message
     // said what went wrong.
@@ -316,13 +320,13 @@ void SaveFaultsTest::runAsNobody()
     const QString program = home.filePath(QStringLiteral("save_faults_test"));
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QVERIFY(QFile::setPermissions(program,
-        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-            | QFileDevice::ExeOther));
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkpath(runtime));
     for (const QString &path : {home.path(), program, runtime})
         QVERIFY2(::chown(QFile::encodeName(path).constData(), Nobody, NoGroup) == 0,
-            std::strerror(errno));
+                 std::strerror(errno));
     QVERIFY(QFile::setPermissions(
         runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
@@ -348,12 +352,12 @@ void SaveFaultsTest::runAsNobody()
             qInfo("as nobody: %s", qPrintable(line.section(QLatin1Char(')'), 1).trimmed()));
     }
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-        qPrintable(
-            QStringLiteral("as nobody, exit code %1:\n%2").arg(child.exitCode()).arg(output)));
+             qPrintable(
+                 QStringLiteral("as nobody, exit code %1:\n%2").arg(child.exitCode()).arg(output)));
     // The child must have run the case, not skipped it.
     QVERIFY2(output.contains(QStringLiteral("PASS   : SaveFaultsTest::faultKeepsTheEarlierFile(%1)")
                                  .arg(QLatin1String(QTest::currentDataTag()))),
-        qPrintable(output));
+             qPrintable(output));
 }
 
 TARVELLE_WINDOW_TEST_MAIN(SaveFaultsTest)

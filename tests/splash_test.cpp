@@ -5,9 +5,9 @@
 // caption and not the picture beneath it, as it does for a user.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "windowtest.h"
 #include "form1.h"
 #include "frmsplash.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -103,8 +103,9 @@ void SplashTest::window()
     const QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
     const QPoint offset = m_splash->frameGeometry().center() - screen->geometry().center();
-    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
-             qPrintable(QStringLiteral("centre is off by (%1,%2)").arg(offset.x()).arg(offset.y())));
+    QVERIFY2(
+        qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+        qPrintable(QStringLiteral("centre is off by (%1,%2)").arg(offset.x()).arg(offset.y())));
 }
 
 void SplashTest::captions_data()
@@ -153,8 +154,8 @@ void SplashTest::picture()
         for (int x = 0; x < 640; x += 9) {
             const QColor expected = picture.pixelColor(x, y);
             const QColor actual = shown.pixelColor(int((x + 0.5) * ratio), int((y + 0.5) * ratio));
-            const int difference = qAbs(expected.red() - actual.red()) + qAbs(expected.green() - actual.green())
-                                   + qAbs(expected.blue() - actual.blue());
+            const int difference = qAbs(expected.red() - actual.red())
+                + qAbs(expected.green() - actual.green()) + qAbs(expected.blue() - actual.blue());
             QVERIFY2(difference <= 2, qPrintable(QStringLiteral("at (%1,%2)").arg(x).arg(y)));
             if (y >= 300)
                 colours.insert(actual.rgb());

@@ -13,8 +13,8 @@
 #define TARVELLE_WINDOW_TEST_MAIN(TestClass)                                                       \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        QApplication application(argc, argv);                                                     \
-        ConfigureApplication(application);                                                        \
+        QApplication application(argc, argv);                                                      \
+        ConfigureApplication(application);                                                         \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \

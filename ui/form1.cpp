@@ -1,8 +1,8 @@
 #include "form1.h"
 
 #include "outlineline.h"
-#include "seatbutton.h"
 #include "output/loadfile.h"
+#include "seatbutton.h"
 
 #include <QDir>
 #include <QLabel>
@@ -121,7 +121,8 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
         return widget;
     };
     auto textBox = [this](const char *name, std::string_view text, QRect place) {
-        auto *widget = new QLineEdit(QString::fromLatin1(text.data(), qsizetype(text.size())), this);
+        auto *widget
+            = new QLineEdit(QString::fromLatin1(text.data(), qsizetype(text.size())), this);
         widget->setObjectName(QLatin1String(name));
         widget->setGeometry(place);
         return widget;
@@ -136,16 +137,19 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
 
     QPalette weightPalette = palette();
     weightPalette.setColor(QPalette::WindowText, weightTextColor);
-    m_currentWeight = label("lblCurrentWeight", "Current A/C Weight", twipRect(120, 120, 2295, 255), true);
+    m_currentWeight
+        = label("lblCurrentWeight", "Current A/C Weight", twipRect(120, 120, 2295, 255), true);
     m_currentWeight->setPalette(weightPalette);
-    m_emptyWeight = label("lblEmptyWeight", "A/C Empty Weight", twipRect(2520, 120, 2295, 255), true);
+    m_emptyWeight
+        = label("lblEmptyWeight", "A/C Empty Weight", twipRect(2520, 120, 2295, 255), true);
     m_emptyWeight->setPalette(weightPalette);
     m_includeFuel = pushButton("Check1", "Include Fuel", twipRect(6720, 120, 1335, 255));
     m_includeFuel->setCheckable(true);
     m_fuel = textBox("txtFuel", StartFuelText, twipRect(8160, 120, 495, 285));
     label("Label9", "lbs", twipRect(8760, 240, 255, 255), true);
     label("Label3", "Avg. Passenger Weight", twipRect(0, 840, 1815, 255), true);
-    m_passengerWeight = textBox("txtAvgPassengerWeight", StartPassengerText, twipRect(1920, 840, 495, 285));
+    m_passengerWeight
+        = textBox("txtAvgPassengerWeight", StartPassengerText, twipRect(1920, 840, 495, 285));
     label("Label4", "kg", twipRect(2400, 960, 255, 255), false);
     label("Label6", "Avg. Crew Weight", twipRect(360, 1200, 1455, 255), true);
     m_crewWeight = textBox("txtAvgCrewWeight", StartCrewText, twipRect(1920, 1200, 495, 285));
@@ -174,11 +178,34 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     }
 
     // The focus order of the loader: seat rows, then the boxes and buttons.
-    const char *focusOrder[] = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a",
-                                "clk4b", "clk5a", "clk5b", "clk6A", "clk6B", "clk7a", "clk7b",
-                                "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "txtCargo",
-                                "clkReset", "txtAvgPassengerWeight", "txtAvgCrewWeight", "clkFA",
-                                "clkSave", "Check1", "txtFuel", "clk1a"};
+    const char *focusOrder[] = {"clk1a",
+                                "clk1b",
+                                "clk2a",
+                                "clk2b",
+                                "clk3a",
+                                "clk3B",
+                                "clk4a",
+                                "clk4b",
+                                "clk5a",
+                                "clk5b",
+                                "clk6A",
+                                "clk6B",
+                                "clk7a",
+                                "clk7b",
+                                "clk8a",
+                                "clk8b",
+                                "clk9a",
+                                "clk9b",
+                                "clk9c",
+                                "txtCargo",
+                                "clkReset",
+                                "txtAvgPassengerWeight",
+                                "txtAvgCrewWeight",
+                                "clkFA",
+                                "clkSave",
+                                "Check1",
+                                "txtFuel",
+                                "clk1a"};
     for (std::size_t index = 0; index + 1 < std::size(focusOrder); ++index) {
         setTabOrder(findChild<QWidget *>(QLatin1String(focusOrder[index])),
                     findChild<QWidget *>(QLatin1String(focusOrder[index + 1])));
@@ -223,7 +250,8 @@ void Form1::refreshWeight()
         const std::string crew = m_crewWeight->text().toStdString();
         const std::string cargo = m_cargo->text().toStdString();
         const std::string fuel = m_fuel->text().toStdString();
-        const RefreshResult result = RefreshWeight(m_state, {crew, cargo, fuel, m_includeFuel->isChecked()});
+        const RefreshResult result
+            = RefreshWeight(m_state, {crew, cargo, fuel, m_includeFuel->isChecked()});
         m_currentWeight->setText(QString::fromStdString(result.caption));
         if (result.fault != m_shownFault) {
             m_shownFault = result.fault;
@@ -242,7 +270,8 @@ void Form1::toggleSeat(SeatButton *seat)
 {
     guarded([this, seat] {
         try {
-            seat->setColor(ToggleSeat(m_state, seat->color(), m_passengerWeight->text().toStdString()));
+            seat->setColor(
+                ToggleSeat(m_state, seat->color(), m_passengerWeight->text().toStdString()));
         } catch (const OverflowError &) {
             report(tr("The passengers' weight is out of range, so %1 was left as it was. "
                       "Check the average passenger weight.")
@@ -280,8 +309,7 @@ void Form1::report(const QString &text)
 
 // No error ends the loader: whatever a handler fails with is reported and the
 // window goes on.
-template<typename Handler>
-void Form1::guarded(Handler handler)
+template <typename Handler> void Form1::guarded(Handler handler)
 {
     try {
         handler();

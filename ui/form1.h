@@ -42,12 +42,11 @@ private:
     void reset();
     void save();
     void report(const QString &text);
-    template<typename Handler>
-    void guarded(Handler handler);
+    template <typename Handler> void guarded(Handler handler);
 
     QString m_programDirectory;
     tarvelle::LoadingState m_state;
-    std::array<SeatButton *, tarvelle::SeatCount> m_seats{}; // in station order
+    std::array<SeatButton *, tarvelle::SeatCount> m_seats {}; // in station order
     QLabel *m_currentWeight = nullptr;
     QLabel *m_emptyWeight = nullptr;
     QPushButton *m_includeFuel = nullptr;

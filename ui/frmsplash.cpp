@@ -18,8 +18,7 @@ class SplashLabel : public QLabel
 public:
     SplashLabel(const QString &text, QWidget *parent)
         : QLabel(text, parent)
-    {
-    }
+    { }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
@@ -81,7 +80,7 @@ void frmSplash::mouseReleaseEvent(QMouseEvent *event)
 {
     // A click is a press and a release of the left button on the picture.
     const bool click = m_pressed && event->button() == Qt::LeftButton
-                       && rect().contains(event->position().toPoint());
+        && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click)
         openLoader();

@@ -30,9 +30,8 @@ int main(int argc, char *argv[])
     // the loader's weight display can.
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, label, [label, &ticks] {
-        label->setText(QString::number(++ticks));
-    });
+    QObject::connect(&timer, &QTimer::timeout, label,
+                     [label, &ticks] { label->setText(QString::number(++ticks)); });
     timer.start(100);
 
     window.show();
