@@ -19,6 +19,7 @@ test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
+	$(MAKE) test-windows
 
 # Every test again, built with the address, leak and undefined-behaviour
 # sanitizers in build-sanitize; any sanitizer report fails the test it is in.
@@ -54,5 +55,28 @@ install-desktop: $(if $(DIR),,build)
 bench: setup
 	bash bench/run.sh
 
+# Windows x86-64: Qt for Windows is built once from Debian's own Qt source into
+# a cache folder outside the work tree (tools/windows/build-qt.sh: about 6
+# minutes at 8 cores, 20 at 2), then the loader into $(WINDOWS_DIR); the tests
+# run under Wine in an Xvfb of their own.
+.PHONY: windows test-windows package-windows
+WINDOWS_DIR ?= build-windows
+
+windows: setup
+	JOBS=$(JOBS) bash tools/windows/build-qt.sh
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_FIND_ROOT_PATH="$$(bash tools/windows/build-qt.sh --prefix)" \
+		-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(gcc -print-multiarch)/cmake
+	cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
+
+test-windows: windows
+	xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
+		bash tools/windows/test.sh $(WINDOWS_DIR) $(JOBS)
+
+# The folder Windows users unzip: $(WINDOWS_DIR)/tarvelle-loader-<version>-Windows.zip.
+package-windows: windows
+	cd $(WINDOWS_DIR) && cpack -G ZIP
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_DIR)

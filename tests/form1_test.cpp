@@ -879,7 +879,8 @@ void Form1Test::missingProgramDirectory()
     const QString missing = m_dir->filePath(QStringLiteral("gone"));
     m_form = std::make_unique<Form1>(missing);
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().text.contains(missing), qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.contains(QDir::toNativeSeparators(missing)),
+             qPrintable(messages.first().text));
     QCOMPARE(control<QLabel>("lblEmptyWeight")->text(),
              QStringLiteral("A/C Empty Weight: 10593 lbs"));
 

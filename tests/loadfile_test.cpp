@@ -12,9 +12,11 @@
 #include <iterator>
 #include <sstream>
 
+#ifdef __linux__ // file size limits and mounts: Linux only
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace tarvelle;
 
@@ -24,6 +26,12 @@ std::string readFile(const std::string &path)
 {
     std::ifstream stream(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// A path as the messages name it, with the system's own separators.
+std::string native(const std::string &path)
+{
+    return QDir::toNativeSeparators(QString::fromStdString(path)).toStdString();
 }
 
 std::size_t seatIndex(std::string_view button)
@@ -181,7 +189,7 @@ protected:
     void expectEarlierFileKept(const SaveResult &result)
     {
         EXPECT_FALSE(result.saved);
-        EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
         EXPECT_EQ(readFile(target), earlier);
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
                   QStringList {"new_loads.txt"});
@@ -224,6 +232,7 @@ TEST_F(SaveFixture, CrewOutOfRangeKeepsTheEarlierFile)
     EXPECT_NE(result.message.find("crew weight is out of range"), std::string::npos);
 }
 
+#ifdef __linux__
 TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
 {
     // A write past RLIMIT_FSIZE fails like a full disk does, also for root.
@@ -241,13 +250,15 @@ TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
     EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
 }
 
+#endif
+
 TEST_F(SaveFixture, TargetThatIsADirectoryIsLeftAlone)
 {
     QFile::remove(QString::fromStdString(target));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target)));
     const SaveResult result = save();
     EXPECT_FALSE(result.saved);
-    EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
     EXPECT_TRUE(QFileInfo(QString::fromStdString(target)).isDir());
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
@@ -258,10 +269,11 @@ TEST_F(SaveFixture, MissingDirectoryIsReported)
     target = folder + "/new_loads.txt";
     const SaveResult result = save();
     EXPECT_FALSE(result.saved);
-    EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
 }
 
+#ifdef __linux__
 TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
 {
     // A tiny tmpfs that the earlier file and a little more fill up.
@@ -284,7 +296,7 @@ TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
             occupy({station.seatButton});
     const SaveResult result = save();
     EXPECT_FALSE(result.saved);
-    EXPECT_NE(result.message.find(target), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
     EXPECT_NE(result.message.find("No space left on device"), std::string::npos) << result.message;
     EXPECT_EQ(readFile(target), earlier);
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
@@ -292,5 +304,6 @@ TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
     EXPECT_GT(fillerSize, 0);
     umount(mountPoint.c_str());
 }
+#endif
 
 } // namespace

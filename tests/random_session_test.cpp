@@ -53,7 +53,6 @@ constexpr int LargestWeight = 32767;
 // digits are converted in the "C" locale, whatever the machine's locale is.
 double readNumber(const QString &text)
 {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     const std::string bytes = text.toStdString();
     std::size_t at = bytes.find_first_not_of(" \t");
     if (at == std::string::npos)
@@ -76,8 +75,14 @@ double readNumber(const QString &text)
     }
     if (!anyDigit)
         return 0.0;
-    // strtod gives +HUGE_VAL (an infinity) for a number too large for a double.
+        // strtod gives +HUGE_VAL (an infinity) for a number too large for a double.
+#ifdef _WIN32 // the C run-time's own spelling of the same call
+    static const _locale_t cLocale = _create_locale(LC_ALL, "C");
+    const double magnitude = _strtod_l(number.c_str(), nullptr, cLocale);
+#else
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     const double magnitude = strtod_l(number.c_str(), nullptr, cLocale);
+#endif
     return negative ? -magnitude : magnitude;
 }
 

@@ -10,6 +10,10 @@ packages=(
     fonts-liberation
     xvfb xauth x11-utils xdotool libxcb1-dev libxcb-xtest0-dev
     desktop-file-utils appstream librsvg2-bin
+    # The Windows build: MinGW-w64 (posix threads), Qt's and GoogleTest's
+    # sources, the caption font, the icon maker, Wine to test under and zip.
+    g++-mingw-w64-x86-64-posix dpkg-dev googletest ninja-build fonts-liberation2 icoutils
+    wine wine64 zip unzip
 )
 
 missing=()

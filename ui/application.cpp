@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QStyleFactory>
 
@@ -11,6 +12,11 @@ void ConfigureApplication(QApplication &application)
     // Matches the installed desktop entry, so desktops show the entry's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The program carries its caption font, the same face on every system. Arial,
+    // which the splash captions ask for, has the same metrics; where a system has
+    // no Arial (Wine, many Linux desktops) the carried face takes its place.
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(7.5);

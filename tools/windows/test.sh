@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows build's tests under Wine (make test-windows): in an Xvfb of
+# their own, with the build's own Wine prefix.
+#   tools/windows/test.sh BUILD_DIR JOBS
+set -euo pipefail
+build=$(cd "$1" && pwd)
+jobs=${2:-6}
+
+export WINEPREFIX=$build/wine-prefix
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's file names follow the locale: UTF-8, so that every letter of a
+# folder's name reaches the program.
+export LC_ALL=C.UTF-8
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX"
+    wineboot --init >"$build/wineboot.log" 2>&1
+fi
+# Wine's background processes, started by the first program, would hold the
+# output pipe of whichever test started them: start them here, away from it.
+wineserver --persistent >/dev/null 2>&1
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
