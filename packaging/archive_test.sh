@@ -44,7 +44,7 @@ archive=$work/out/$name.tar.gz
 tar -tzf "$archive" | grep -v '/$' | sort >"$work/entries"
 outside=$(grep -v -x "$name/.*" "$work/entries" || true)
 [ -z "$outside" ] || fail "entries outside the folder $name/: $outside"
-printf '%s\n' "$name"/{README.txt,install-desktop.sh,$app_id.metainfo.xml,tarvelle-loader,tarvelle-loader.desktop.in,tarvelle-loader.png,tarvelle-loader.svg} \
+printf '%s\n' "$name"/{LiberationSans-LICENSE.txt,README.txt,install-desktop.sh,$app_id.metainfo.xml,tarvelle-loader,tarvelle-loader.desktop.in,tarvelle-loader.png,tarvelle-loader.svg} \
     | sort >"$work/expected"
 diff -u "$work/expected" "$work/entries" >&2 || fail "the archive does not hold exactly the expected files"
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build's tests under Wine (make test-windows): in an Xvfb of
 # their own, with the build's own Wine prefix.
-#   tools/windows/test.sh BUILD_DIR JOBS
+#   tools/windows/test.sh BUILD_DIR JOBS [CTEST ARGUMENTS...]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 jobs=${2:-6}
+shift 2
 
 export WINEPREFIX=$build/wine-prefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -22,4 +23,4 @@ wineserver --persistent >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@"
