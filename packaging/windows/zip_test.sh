@@ -155,5 +155,62 @@ listing_after=$(cd "$folder" && find . | sort)
     || fail "the program left more than new_loads.txt in its folder: $listing_after"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "the program wrote into the directory it was started from"
 
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+
+# --- A folder the user may not write to, as C:\Program Files is for a user:
+# a folder of root's, the program started by the user nobody. Save writes
+# nothing there and says so in a message box (whose words the core and window
+# tests check; here it is the real program on the real platform).
+if [ "$(id -u)" -ne 0 ]; then
+    echo "not root: the folder not writable for its user is left out"
+else
+    chmod 755 "$work"
+    system_folder="$work/Program Files"
+    mkdir "$system_folder"
+    unzip -q "$zip" -d "$system_folder"
+    nobody_home=$work/nobody
+    mkdir "$nobody_home"
+    chown nobody: "$nobody_home"
+    identity=(env HOME="$nobody_home" USER=nobody WINEPREFIX="$nobody_home/wine"
+        XAUTHORITY="$nobody_home/.Xauthority")
+    as_nobody() {
+        setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "${identity[@]}" "$@"
+    }
+    # The display's key, for nobody too.
+    touch "$nobody_home/.Xauthority"
+    if [ -n "${XAUTHORITY:-}" ]; then
+        xauth extract - "$DISPLAY" | xauth -f "$nobody_home/.Xauthority" merge -
+    fi
+    chown nobody: "$nobody_home/.Xauthority"
+    (cd "$nobody_home" && as_nobody wineboot --init) >/dev/null 2>&1
+    (cd "$nobody_home" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+        "${identity[@]}" wine "$system_folder/$name/tarvelle-loader.exe") >"$work/nobody.log" 2>&1 &
+    program_pid=$!
+    splash=$(wait_window --classname tarvelle-loader.exe) \
+        || stop "as nobody: no splash window within 30 s: $(cat "$work/nobody.log")"
+    sleep 1
+    xdotool mousemove --window "$splash" 40 300 click 1
+    loader=$(wait_window --name '^Tarvelle Cabrisan$') \
+        || stop "as nobody: no loader window after the click: $(cat "$work/nobody.log")"
+    sleep 1
+    xdotool mousemove --window "$loader" 108 232 click 1
+    # The message box has the loader's title: a second window of that name.
+    boxes=0
+    for _ in $(seq 100); do
+        boxes=$(xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null | wc -l)
+        [ "$boxes" -ge 2 ] && break
+        sleep 0.1
+    done
+    [ "$boxes" -ge 2 ] || fail "as nobody: Save in a folder not writable showed no message"
+    if [ -n "${SCREENSHOTS:-}" ]; then
+        sleep 1
+        import -window root -crop 800x400+560+340 "$SCREENSHOTS/windows-not-writable.png"
+    fi
+    [ ! -e "$system_folder/$name/new_loads.txt" ] || fail "as nobody: Save wrote into a folder of root's"
+    (cd "$nobody_home" && as_nobody wineserver --kill) >/dev/null 2>&1 || true
+fi
+
 [ "$failures" -eq 0 ] || stop "$failures check(s) failed"
 echo "The zip $name.zip unzips, starts under Wine and saves beside the program."
