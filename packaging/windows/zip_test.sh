@@ -102,12 +102,13 @@ listing_before=$(cd "$folder" && find . | sort)
 (cd "$work/elsewhere" && exec wine "$windows_exe") >"$work/program.log" 2>&1 &
 program_pid=$!
 
-# Wine names each X window after its Windows program's file.
+# Wine names each X window after its Windows program's file. A window found
+# counts once it still stands a moment later (Qt makes short-lived ones).
 wait_window() { # what to search by, its value; prints the window
     local window
     for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible "$1" "$2" 2>/dev/null | head -1 || true)
-        if [ -n "$window" ]; then
+        if [ -n "$window" ] && sleep 0.2 && xdotool getwindowgeometry "$window" >/dev/null 2>&1; then
             echo "$window"
             return 0
         fi

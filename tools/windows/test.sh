@@ -19,7 +19,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # Wine's background processes, started by the first program, would hold the
 # output pipe of whichever test started them: start them here, away from it.
-wineserver --persistent >/dev/null 2>&1
+# (A server of this prefix already running is as good.)
+wineserver --persistent >/dev/null 2>&1 || true
+# Xvfb has no window manager: for the test programs Wine places and
+# activates the windows itself rather than waiting for a manager that never
+# answers (about 2 s a window). The loader itself is left as on a desktop,
+# its frame the manager's, so that its X window is its client area.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\AppDefaults\tarvelle-loader.exe\X11 Driver' \
+    /v Managed /d Y /f >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 
