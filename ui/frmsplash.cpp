@@ -156,8 +156,10 @@ void frmSplash::mousePressEvent(QMouseEvent *event)
 void frmSplash::mouseReleaseEvent(QMouseEvent *event)
 {
     // A click is a press and a release of the left button on the picture.
+    // Once it has opened the loader, the rest of a double click that the
+    // window system had already sent here opens nothing more.
     const bool click = m_pressed && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
+        && rect().contains(event->position().toPoint()) && !m_loaderOpened;
     m_pressed = false;
     if (click)
         openLoader();
@@ -165,6 +167,7 @@ void frmSplash::mouseReleaseEvent(QMouseEvent *event)
 
 void frmSplash::openLoader()
 {
+    m_loaderOpened = true;
     auto *loader = new Form1(m_programDirectory);
     loader->setAttribute(Qt::WA_DeleteOnClose);
     loader->show();

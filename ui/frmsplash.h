@@ -27,4 +27,5 @@ private:
     QPixmap m_picture; // in device pixels, for m_pictureRatio
     qreal m_pictureRatio = 0;
     bool m_pressed = false;
+    bool m_loaderOpened = false;
 };
