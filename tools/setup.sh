@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation
-    xvfb xauth x11-utils xdotool libxcb1-dev libxcb-xtest0-dev
+    xvfb xauth x11-utils x11-apps netpbm xdotool libxcb1-dev libxcb-xtest0-dev
     desktop-file-utils appstream librsvg2-bin
 )
 
