@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
@@ -42,17 +43,18 @@ QLabel *caption(const char *name, const char *text, int pointSize, QRect place, 
 }
 
 // The picture for a screen of `ratio` device pixels per pixel: the one rendered
-// for it where there is one, the sharper one scaled smoothly in between.
+// for it where there is one, else the next sharper one scaled smoothly.
 QImage pictureFor(qreal ratio)
 {
-    if (ratio <= 1)
-        return QImage(QStringLiteral(":/splash/splash.jpg"));
-    QImage picture(QStringLiteral(":/splash/splash@2x.jpg"));
-    if (ratio != 2) {
-        const QSize size(qRound(640 * ratio), qRound(445 * ratio));
-        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return picture;
+    const QString small = QStringLiteral(":/splash/splash.jpg");
+    const QString large = QStringLiteral(":/splash/splash@2x.jpg");
+    if (ratio == 1)
+        return QImage(small);
+    if (ratio == 2)
+        return QImage(large);
+    const QSize size(qRound(640 * ratio), qRound(445 * ratio));
+    return QImage(ratio > 1 ? large : small)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The splash closes as the first click of a double click ends, and the
@@ -100,11 +102,12 @@ protected:
 private:
     void end()
     {
-        m_window->removeEventFilter(this);
+        if (m_window)
+            m_window->removeEventFilter(this);
         deleteLater();
     }
 
-    QWindow *m_window;
+    QPointer<QWindow> m_window;
     bool m_swallowing = false;
 };
 
