@@ -2,14 +2,11 @@
 // buttons, text typed into the boxes, the timer's ticks, and the file that
 // Save leaves beside the program.
 
-// Mouse input goes through the window, so a click lands on whatever control
-// lies under the pointer, as it does for a user.
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
 #include "outlineline.h"
 #include "seatbutton.h"
-#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,22 +26,6 @@
 using namespace tarvelle;
 
 namespace {
-
-// What the message seam received, in order.
-struct Message
-{
-    QWidget *parent;
-    QString text;
-};
-QList<Message> messages;
-
-QString messageTexts()
-{
-    QStringList texts;
-    for (const Message &message : messages)
-        texts << message.text;
-    return texts.join(QStringLiteral(" | "));
-}
 
 struct ControlPlace
 {
@@ -146,7 +127,6 @@ class Form1Test : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -194,20 +174,14 @@ private:
     bool type(const char *box, const QString &text);
     QString caption() const { return control<QLabel>("lblCurrentWeight")->text(); }
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_form;
 };
 
-void Form1Test::initTestCase()
-{
-    Form1::setMessageHandler([](QWidget *parent, const QString &text) {
-        messages.append({parent, text});
-    });
-}
-
 void Form1Test::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -227,11 +201,7 @@ bool Form1Test::open()
 
 bool Form1Test::click(const char *name)
 {
-    auto *button = control<QPushButton>(name);
-    if (!button)
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
+    return control<QPushButton>(name) && clickChild(m_form.get(), name);
 }
 
 // Replaces a box's text the way a user does: click into it, select all, type.
@@ -240,7 +210,7 @@ bool Form1Test::type(const char *box, const QString &text)
     auto *edit = control<QLineEdit>(box);
     if (!edit)
         return false;
-    QTest::mouseClick(edit, Qt::LeftButton);
+    ::click(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -535,19 +505,19 @@ void Form1Test::seatPainting()
     QCOMPARE(seat->toolTip(), description + QStringLiteral(": empty"));
     QCOMPARE(seat->accessibleDescription(), description + QStringLiteral(": empty"));
 
-    QTest::mouseClick(seat, Qt::LeftButton);
+    ::click(seat);
     QCOMPARE(seat->color(), OccupiedSeatColor);
     QVERIFY(checkFace(QColor(0, 255, 0)));
     QCOMPARE(seat->toolTip(), description + QStringLiteral(": occupied"));
     QCOMPARE(seat->accessibleDescription(), description + QStringLiteral(": occupied"));
     QCOMPARE(m_form->loadingState().PassengerCount, Weight(1));
 
-    QTest::mouseClick(seat, Qt::LeftButton);
+    ::click(seat);
     QCOMPARE(seat->color(), EmptySeatColor);
     QVERIFY(checkFace(QColor(255, 0, 0)));
     QCOMPARE(seat->toolTip(), description + QStringLiteral(": empty"));
     QCOMPARE(m_form->loadingState().PassengerCount, Weight(0));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void Form1Test::wholeSession()
@@ -570,7 +540,7 @@ void Form1Test::wholeSession()
     QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 17574 lbs"));
 
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(loadFilePath(*m_dir)),
              QByteArray("station_load.0=185.000, 20.250, 2.250, 1.750 // Seat 1A\r\n"
                         "station_load.1=185.000, 20.250, -2.250, 1.750 // Seat 1B\r\n"
@@ -592,7 +562,7 @@ void Form1Test::wholeSession()
     QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12421 lbs"));
 
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(loadFilePath(*m_dir)),
              QByteArray("station_load.0=220.000, 20.250, 2.250, 1.750 // Seat 1A\r\n"
                         "station_load.1=220.000, 20.250, -2.250, 1.750 // Seat 1B\r\n"
@@ -613,7 +583,7 @@ void Form1Test::referenceExample()
     // Seven seats at 185 lbs, the flight attendant among them.
     QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12796 lbs"));
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     const QByteArray expected = readFile(QStringLiteral(TARVELLE_TEST_DATA "/example_loads.txt"));
     QCOMPARE(expected.size(), 599);
     QCOMPARE(readFile(loadFilePath(*m_dir)), expected);
@@ -666,7 +636,7 @@ void Form1Test::outOfRangeEntry()
     m_form->refreshWeight();
     m_form->refreshWeight();
     QCOMPARE(caption(), QStringLiteral("Current A/C Weight: out of range"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(m_form->loadingState().CurrentWeight, before.CurrentWeight);
     QCOMPARE(m_form->loadingState().CargoWeight, before.CargoWeight);
     QCOMPARE(m_form->loadingState().FuelWeight, before.FuelWeight);
@@ -676,7 +646,7 @@ void Form1Test::outOfRangeEntry()
                  includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
                              : QStringLiteral("Current A/C Weight: 10950 lbs"));
     QCOMPARE(label->toolTip(), QString());
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void Form1Test::refusedSeat_data()
@@ -711,19 +681,19 @@ void Form1Test::refusedSeat()
     QVERIFY(type("txtAvgPassengerWeight", passengerText));
     for (const QString &name : thenSeated)
         QVERIFY(click(qPrintable(name)));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     const LoadingState before = m_form->loadingState();
     auto *seat = control<SeatButton>(qPrintable(refusedSeat));
     QVERIFY(seat);
     const SeatColor colorBefore = seat->color();
     const QString tooltipBefore = seat->toolTip();
 
-    QTest::mouseClick(seat, Qt::LeftButton);
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().parent, m_form.get());
-    QVERIFY2(messages.first().text.contains(QStringLiteral("passengers' weight is out of range")),
-             qPrintable(messages.first().text));
-    QVERIFY2(messages.first().text.contains(seatName), qPrintable(messages.first().text));
+    ::click(seat);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().parent, m_form.get());
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("passengers' weight is out of range")),
+             qPrintable(m_messages.first().text));
+    QVERIFY2(m_messages.first().text.contains(seatName), qPrintable(m_messages.first().text));
     QCOMPARE(seat->color(), colorBefore);
     QCOMPARE(seat->toolTip(), tooltipBefore);
     QCOMPARE(m_form->loadingState().PassengerCount, before.PassengerCount);
@@ -769,18 +739,18 @@ void Form1Test::refusedSave()
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("new_loads.txt")));
     } else {
         QVERIFY(click("clkSave"));
-        QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
         earlier = readFile(path);
         QVERIFY(earlier.startsWith("station_load.0=185.000, 15.750, -2.250"));
         QVERIFY(type(qPrintable(box), text));
     }
 
     QVERIFY(click("clkSave"));
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().parent, m_form.get());
-    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")),
-             qPrintable(messages.first().text));
-    QVERIFY2(messages.first().text.contains(reason), qPrintable(messages.first().text));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().parent, m_form.get());
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("new_loads.txt")),
+             qPrintable(m_messages.first().text));
+    QVERIFY2(m_messages.first().text.contains(reason), qPrintable(m_messages.first().text));
     QCOMPARE(entriesOf(*m_dir), QStringList {QStringLiteral("new_loads.txt")});
     if (box.isEmpty())
         QVERIFY(QFileInfo(path).isDir());
@@ -788,14 +758,14 @@ void Form1Test::refusedSave()
         QCOMPARE(readFile(path), earlier);
 
     // Mended, the next Save writes.
-    messages.clear();
+    m_messages.clear();
     if (box.isEmpty())
         QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("new_loads.txt")));
     else
         QVERIFY(type(qPrintable(box),
                      box == QLatin1String("txtCargo") ? QString() : QStringLiteral("81")));
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(path),
              QByteArray("station_load.0=185.000, 15.750, -2.250, 1.750 // Seat 2B\r\n"
                         "station_load.1=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
@@ -834,7 +804,7 @@ void Form1Test::resetEmptiesSeatMap()
     QVERIFY(click("clk5b"));
     QCOMPARE(m_form->loadingState().PassengerCount, Weight(1));
     QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11148 lbs"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void Form1Test::crewWeightFromStartText()
@@ -842,7 +812,7 @@ void Form1Test::crewWeightFromStartText()
     QVERIFY(open());
     QCOMPARE(m_form->loadingState().CrewWeight, Weight(179));
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(loadFilePath(*m_dir)),
              QByteArray("station_load.0=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
                         "station_load.1=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
@@ -870,7 +840,7 @@ void Form1Test::workingDirectory()
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(program).canonicalPath());
 
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QVERIFY(QFileInfo(QDir(program).filePath(QStringLiteral("new_loads.txt"))).isFile());
 }
 
@@ -878,22 +848,22 @@ void Form1Test::missingProgramDirectory()
 {
     const QString missing = m_dir->filePath(QStringLiteral("gone"));
     m_form = std::make_unique<Form1>(missing);
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().text.contains(missing), qPrintable(messages.first().text));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(missing), qPrintable(m_messages.first().text));
     QCOMPARE(control<QLabel>("lblEmptyWeight")->text(),
              QStringLiteral("A/C Empty Weight: 10593 lbs"));
 
     // The loader goes on: seats, the display and Save's own report still work.
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    messages.clear();
+    m_messages.clear();
     QVERIFY(click("clk4a"));
     QCOMPARE(control<SeatButton>("clk4a")->color(), OccupiedSeatColor);
     QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11135 lbs"));
     QVERIFY(click("clkSave"));
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")),
-             qPrintable(messages.first().text));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("new_loads.txt")),
+             qPrintable(m_messages.first().text));
     QVERIFY(!QFileInfo::exists(missing));
 }
 

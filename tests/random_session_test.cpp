@@ -7,13 +7,10 @@
 // The seed is printed at the start; TARVELLE_RANDOM_SEED=<seed> replays a run,
 // TARVELLE_RANDOM_EVENTS=<n> changes its length.
 
-// Mouse input goes through the window, so a click lands on whatever control
-// lies under the pointer, as it does for a user.
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
 #include "seatbutton.h"
-#include "windowtest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -496,8 +493,6 @@ QString shown(const QString &text)
     return QLatin1Char('"') + result + QLatin1Char('"');
 }
 
-QStringList recordedMessages;
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -515,10 +510,10 @@ private:
     QString typeInto(Box box);
     QString compare(int messagesBefore, int messagesExpected, const char *messageMustSay,
                     bool saved);
-    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     void typeCharacters(QLineEdit *line, Box box, const QString &text);
     void key(QLineEdit *line, Box box, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
+    MessageCapture m_messages;
     std::mt19937_64 m_random;
     TextMaker m_texts {m_random};
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -678,7 +673,7 @@ QString RandomSessionTest::typeInto(Box box)
 
 QString RandomSessionTest::step()
 {
-    const int messagesBefore = int(recordedMessages.size());
+    const int messagesBefore = int(m_messages.size());
     int messagesExpected = 0;
     const char *messageMustSay = "";
     bool saved = false;
@@ -741,16 +736,16 @@ QString RandomSessionTest::step()
 QString RandomSessionTest::compare(int messagesBefore, int messagesExpected,
                                    const char *messageMustSay, bool saved)
 {
-    const int messages = int(recordedMessages.size()) - messagesBefore;
+    const int messages = int(m_messages.size()) - messagesBefore;
     if (messages != messagesExpected) {
         return QStringLiteral("%1 message(s) expected, %2 recorded: %3")
             .arg(messagesExpected)
             .arg(messages)
-            .arg(recordedMessages.mid(messagesBefore).join(QStringLiteral(" | ")));
+            .arg(m_messages.joined(messagesBefore));
     }
-    if (messages == 1 && !recordedMessages.last().contains(QLatin1String(messageMustSay)))
+    if (messages == 1 && !m_messages.last().text.contains(QLatin1String(messageMustSay)))
         return QStringLiteral("the message does not say \"%1\": %2")
-            .arg(QLatin1String(messageMustSay), recordedMessages.last());
+            .arg(QLatin1String(messageMustSay), m_messages.last().text);
 
     for (std::size_t box = 0; box < BoxCount; ++box) {
         if (m_boxes[box]->text() != m_model.text(Box(box)))
@@ -760,8 +755,8 @@ QString RandomSessionTest::compare(int messagesBefore, int messagesExpected,
     }
 
     m_form->refreshWeight();
-    if (recordedMessages.size() != messagesBefore + messages)
-        return QStringLiteral("a tick recorded a message: ") + recordedMessages.last();
+    if (m_messages.size() != messagesBefore + messages)
+        return QStringLiteral("a tick recorded a message: ") + m_messages.last().text;
     const Model::Weight weight = m_model.currentWeight();
     ++m_outOfRange[std::size_t(weight.fault)];
     if (m_caption->text() != m_model.caption())
@@ -844,10 +839,9 @@ void RandomSessionTest::randomSession()
 
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    recordedMessages.clear();
-    Form1::setMessageHandler([](QWidget *, const QString &text) { recordedMessages << text; });
+    m_messages.clear();
     m_form = std::make_unique<Form1>(m_dir->path());
-    QVERIFY2(recordedMessages.isEmpty(), qPrintable(recordedMessages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QVERIFY(findControls());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -889,7 +883,7 @@ void RandomSessionTest::randomSession()
     QVERIFY(m_pasted > 0 && m_longTexts > 0 && m_refusedClicks > 0 && m_refusedSaves > 0);
     QVERIFY(
         std::all_of(m_outOfRange.begin(), m_outOfRange.end(), [](int count) { return count > 0; }));
-    QVERIFY2(recordedMessages.size() == m_refusedClicks + m_refusedSaves,
+    QVERIFY2(m_messages.size() == m_refusedClicks + m_refusedSaves,
              "a message came from somewhere other than a refused click or Save");
 }
 
