@@ -89,23 +89,18 @@ TEST_F(LoadFileFixture, NoSeatGivesTheThreeFixedStations)
               "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n");
 }
 
+// Every seat taken at the start weights: each station's text once, written
+// out by hand in the fixture, so that a wrong character in StationList shows.
 TEST_F(LoadFileFixture, AllSeatsGiveTwentyThreeLinesInStationOrder)
 {
-    for (const Station &station : StationList)
-        if (!station.seatButton.empty())
-            occupy({station.seatButton});
-    const auto written = lines();
-    ASSERT_EQ(written.size(), 23u);
-    for (std::size_t line = 0; line < written.size(); ++line) {
-        const Station &station = StationList[line];
-        const std::string weight = station.weight == StationWeight::Passenger ? "185"
-            : station.weight == StationWeight::Crew                           ? "179"
-                                                                              : "0";
-        EXPECT_EQ(written[line],
-                  "station_load." + std::to_string(line) + "=" + weight
-                      + std::string(station.fixedText));
-        EXPECT_TRUE(written[line].ends_with("// " + std::string(station.label)));
-    }
+    for (const char *button :
+         {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
+          "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"})
+        occupy({button});
+    const std::string expected = readFile(TARVELLE_TEST_DATA "/all_seats_loads.txt");
+    ASSERT_EQ(expected.size(), 1357u);
+    EXPECT_EQ(lines().size(), 23u);
+    EXPECT_EQ(compose(), expected);
 }
 
 TEST_F(LoadFileFixture, OnlyTheFlightAttendantTakesNumberZeroWithTheCrewWeight)
