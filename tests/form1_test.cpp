@@ -173,6 +173,12 @@ private:
     bool click(const char *name);
     bool type(const char *box, const QString &text);
     QString caption() const { return control<QLabel>("lblCurrentWeight")->text(); }
+    // The caption after one more tick of Timer1.
+    QString refreshedCaption()
+    {
+        m_form->refreshWeight();
+        return caption();
+    }
 
     MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -523,21 +529,23 @@ void Form1Test::seatPainting()
 void Form1Test::wholeSession()
 {
     QVERIFY(open());
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 10950 lbs"));
+    // Timer1 refreshes the display by itself; from here on the test ticks it
+    // directly, so that a wrong weight fails at once instead of after a wait.
+    QTRY_COMPARE_WITH_TIMEOUT(caption(), QStringLiteral("Current A/C Weight: 10950 lbs"), 2000);
 
     // 84 kg is 185 lbs a passenger.
     QVERIFY(click("clk1a"));
     QVERIFY(click("clk1b"));
     QVERIFY(click("clk2a"));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11505 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11505 lbs"));
 
     QVERIFY(click("Check1"));
     QVERIFY(control<QPushButton>("Check1")->isChecked());
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 17023 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 17023 lbs"));
 
     // 250 kg of cargo is 551 lbs.
     QVERIFY(type("txtCargo", QStringLiteral("250")));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 17574 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 17574 lbs"));
 
     QVERIFY(click("clkSave"));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
@@ -554,12 +562,12 @@ void Form1Test::wholeSession()
     QVERIFY(type("txtAvgPassengerWeight", QStringLiteral("100")));
     QVERIFY(click("clk9b"));
     QVERIFY(type("txtFuel", QStringLiteral("1000")));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 13381 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 13381 lbs"));
     QVERIFY(click("Check1"));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12381 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 12381 lbs"));
     // And the crew at 90 kg (198 lbs each, 397 lbs both as one sum).
     QVERIFY(type("txtAvgCrewWeight", QStringLiteral("90")));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12421 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 12421 lbs"));
 
     QVERIFY(click("clkSave"));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
@@ -581,7 +589,7 @@ void Form1Test::referenceExample()
         QVERIFY(click(seat));
     QVERIFY(type("txtCargo", QStringLiteral("250")));
     // Seven seats at 185 lbs, the flight attendant among them.
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12796 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 12796 lbs"));
     QVERIFY(click("clkSave"));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     const QByteArray expected = readFile(QStringLiteral(TARVELLE_TEST_DATA "/example_loads.txt"));
@@ -621,16 +629,16 @@ void Form1Test::outOfRangeEntry()
     QVERIFY(open());
     if (includeFuel)
         QVERIFY(click("Check1"));
-    QTRY_COMPARE(caption(),
-                 includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                             : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QCOMPARE(refreshedCaption(),
+             includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
+                         : QStringLiteral("Current A/C Weight: 10950 lbs"));
     const LoadingState before = m_form->loadingState();
     auto *label = control<QLabel>("lblCurrentWeight");
     QCOMPARE(label->toolTip(), QString());
 
     const QString goodText = control<QLineEdit>(qPrintable(box))->text();
     QVERIFY(type(qPrintable(box), text));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: out of range"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: out of range"));
     QVERIFY2(label->toolTip().contains(entry, Qt::CaseInsensitive), qPrintable(label->toolTip()));
     // More ticks change nothing and never open a message.
     m_form->refreshWeight();
@@ -642,9 +650,9 @@ void Form1Test::outOfRangeEntry()
     QCOMPARE(m_form->loadingState().FuelWeight, before.FuelWeight);
 
     QVERIFY(type(qPrintable(box), goodText));
-    QTRY_COMPARE(caption(),
-                 includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                             : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QCOMPARE(refreshedCaption(),
+             includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
+                         : QStringLiteral("Current A/C Weight: 10950 lbs"));
     QCOMPARE(label->toolTip(), QString());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
@@ -702,7 +710,7 @@ void Form1Test::refusedSeat()
 
     // The display still shows the weight of the seats that were taken.
     const int expected = 10950 + before.PassengerWeight;
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: %1 lbs").arg(expected));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: %1 lbs").arg(expected));
 }
 
 void Form1Test::refusedSave_data()
@@ -780,7 +788,7 @@ void Form1Test::resetEmptiesSeatMap()
         QVERIFY(click(seat));
     QVERIFY(type("txtAvgPassengerWeight", QStringLiteral("90")));
     QVERIFY(click("clk8a"));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11940 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11940 lbs"));
     const LoadingState before = m_form->loadingState();
 
     QVERIFY(click("clkReset"));
@@ -798,12 +806,12 @@ void Form1Test::resetEmptiesSeatMap()
     QCOMPARE(control<QLineEdit>("txtAvgCrewWeight")->text(), QStringLiteral("81"));
     QCOMPARE(control<QLineEdit>("txtFuel")->text(), QStringLiteral("5518"));
     QCOMPARE(control<QLineEdit>("txtCargo")->text(), QString());
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 10950 lbs"));
 
     // The seat map starts afresh: one click is one passenger at the kept weight.
     QVERIFY(click("clk5b"));
     QCOMPARE(m_form->loadingState().PassengerCount, Weight(1));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11148 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11148 lbs"));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
@@ -859,7 +867,7 @@ void Form1Test::missingProgramDirectory()
     m_messages.clear();
     QVERIFY(click("clk4a"));
     QCOMPARE(control<SeatButton>("clk4a")->color(), OccupiedSeatColor);
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11135 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11135 lbs"));
     QVERIFY(click("clkSave"));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QStringLiteral("new_loads.txt")),
