@@ -58,17 +58,25 @@ TEST(ReadNumber, NumbersBeyondADoubleAreInfiniteOrZero)
     EXPECT_DOUBLE_EQ(ReadNumber("000000000000000000000000000000084.000000000000000000001"), 84.0);
 }
 
-// The C and C++ locales of the process for one test, set back to "C" however
-// the test ends.
-struct GlobalLocale
+// For one test, a comma for the decimal point in the C library (the locale
+// `name`) and in C++'s global locale, both set back to "C" however the test
+// ends. The C++ side takes the comma as a facet of its own: glibc's newlocale
+// leaks its search path when LOCPATH is set.
+struct CommaDecimalLocale
 {
-    explicit GlobalLocale(const char *name)
+    struct CommaDecimal : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+
+    explicit CommaDecimalLocale(const char *name)
         : set(std::setlocale(LC_ALL, name) != nullptr)
     {
-        if (set)
-            std::locale::global(std::locale(name));
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     }
-    ~GlobalLocale()
+    ~CommaDecimalLocale()
     {
         std::locale::global(std::locale::classic());
         std::setlocale(LC_ALL, "C");
@@ -80,7 +88,7 @@ struct GlobalLocale
 // at the period. The build makes it and ctest names it in LOCPATH.
 TEST(ReadNumber, IgnoresTheLocale)
 {
-    const GlobalLocale german("de_DE.UTF-8");
+    const CommaDecimalLocale german("de_DE.UTF-8");
     const char *folder = std::getenv("LOCPATH");
     ASSERT_TRUE(german.set) << "no de_DE.UTF-8 locale; LOCPATH=" << (folder ? folder : "(unset)");
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
