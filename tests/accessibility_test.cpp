@@ -3,11 +3,11 @@
 // on a focused button, which click it as Space does, while no button becomes
 // the window's default and Return in a box clicks nothing.
 
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
 #include "seatbutton.h"
-#include "windowtest.h"
+#include "seatmap.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -23,12 +23,6 @@
 using namespace tarvelle;
 
 namespace {
-
-QStringList messages;
-
-const char *const seatNames[]
-    = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
-       "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
 
 QString accessibleText(QWidget *widget, QAccessible::Text text)
 {
@@ -49,7 +43,6 @@ class AccessibilityTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -72,18 +65,14 @@ private:
     }
     QString loadFile() const { return m_dir->filePath(QStringLiteral("new_loads.txt")); }
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_form;
 };
 
-void AccessibilityTest::initTestCase()
-{
-    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
-}
-
 void AccessibilityTest::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -134,9 +123,12 @@ void AccessibilityTest::boxNames()
 void AccessibilityTest::seatNames()
 {
     QVERIFY(open());
-    for (const char *name : ::seatNames) {
-        auto *seat = control<SeatButton>(name);
-        QVERIFY2(seat, name);
+    for (const SeatPlace &place : SeatMap) {
+        const QByteArray name(place.name.data(), qsizetype(place.name.size()));
+        auto *seat = control<SeatButton>(name.constData());
+        QVERIFY2(seat, name.constData());
+        QCOMPARE(seat->text(),
+                 QLatin1String(place.caption.data(), qsizetype(place.caption.size())));
         QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(seat);
         QVERIFY(interface);
         QCOMPARE(interface->role(), QAccessible::Button);
@@ -145,13 +137,13 @@ void AccessibilityTest::seatNames()
             ? QStringLiteral("Flight attendant seat")
             : QStringLiteral("Seat ") + seat->text();
         QCOMPARE(interface->text(QAccessible::Description), seatName + QStringLiteral(": empty"));
-        QTest::mouseClick(seat, Qt::LeftButton);
+        click(seat);
         QCOMPARE(interface->text(QAccessible::Name), seat->text());
         QCOMPARE(interface->text(QAccessible::Description),
                  seatName + QStringLiteral(": occupied"));
     }
     QCOMPARE(accessibleText(control<QWidget>("clk3B"), QAccessible::Name), QStringLiteral("3B"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void AccessibilityTest::returnClicksFocusedButton_data()
@@ -173,7 +165,7 @@ void AccessibilityTest::returnClicksFocusedButton()
     QFETCH(int, key);
     QVERIFY(open());
     auto *seat1b = control<SeatButton>("clk1b");
-    QTest::mouseClick(seat1b, Qt::LeftButton); // something for Reset to empty and Save to write
+    click(seat1b); // something for Reset to empty and Save to write
     QVERIFY(IsOccupied(seat1b->color()));
     auto *target = control<QPushButton>(qPrintable(button));
     QVERIFY(target);
@@ -194,7 +186,7 @@ void AccessibilityTest::returnClicksFocusedButton()
     if (button == QLatin1String("clkReset"))
         QVERIFY(!IsOccupied(seat1b->color()));
     QCOMPARE(QFile::exists(loadFile()), button == QLatin1String("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 // Held down, Return keeps the button pressed and clicks once, on release,
@@ -259,7 +251,7 @@ void AccessibilityTest::returnInBoxDoesNothing()
     QVERIFY(open());
     auto *edit = control<QLineEdit>(qPrintable(box));
     QVERIFY(edit);
-    QTest::mouseClick(edit, Qt::LeftButton);
+    click(edit);
     QVERIFY(edit->hasFocus());
     const QString text = edit->text();
     QList<std::shared_ptr<QSignalSpy>> spies;
@@ -276,11 +268,11 @@ void AccessibilityTest::returnInBoxDoesNothing()
     QVERIFY(edit->hasFocus());
     for (const auto &spy : spies)
         QCOMPARE(spy->count(), 0);
-    for (const char *name : ::seatNames)
-        QVERIFY(!IsOccupied(control<SeatButton>(name)->color()));
+    for (SeatButton *seat : m_form->findChildren<SeatButton *>())
+        QVERIFY2(!IsOccupied(seat->color()), qPrintable(seat->objectName()));
     QVERIFY(!control<QPushButton>("Check1")->isChecked());
     QVERIFY(!QFile::exists(loadFile()));
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 TARVELLE_WINDOW_TEST_MAIN(AccessibilityTest)

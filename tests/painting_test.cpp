@@ -5,13 +5,12 @@
 // density. Pixels are read from the window's backing store, the image the
 // window system shows, in device pixels.
 
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
 #include "frmsplash.h"
 #include "outlineline.h"
 #include "seatbutton.h"
-#include "windowtest.h"
 
 #include <QBackingStore>
 #include <QImage>
@@ -25,8 +24,6 @@
 using namespace tarvelle;
 
 namespace {
-
-QStringList messages;
 
 // The device pixels of the window that holds `widget`, as last painted.
 QImage shownPixels(QWidget *widget)
@@ -122,19 +119,19 @@ private:
         return m_form ? m_form->findChild<T *>(QLatin1String(name)) : nullptr;
     }
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_form;
 };
 
 void PaintingTest::initTestCase()
 {
-    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
     qInfo("device pixel ratio %g", qApp->devicePixelRatio());
 }
 
 void PaintingTest::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -143,7 +140,7 @@ void PaintingTest::cleanup()
 {
     m_form.reset();
     m_dir.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 bool PaintingTest::openLoader()
@@ -204,7 +201,7 @@ void PaintingTest::seatPixels()
     auto *button = control<SeatButton>(qPrintable(seat));
     QVERIFY(button);
     if (occupied)
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
     QCOMPARE(IsOccupied(button->color()), occupied);
     if (held)
         QTest::mousePress(button, Qt::LeftButton);

@@ -3,13 +3,13 @@
 // the second press lands in the loader window (the window system puts it
 // under the pointer) and must reach none of its controls.
 
-// Mouse input goes through the windows, as the window system delivers it.
-#define QTEST_QPA_MOUSE_HANDLING
+// Mouse input goes through the windows (windowtest.h), as the window system
+// delivers it.
+#include "windowtest.h"
 
 #include "form1.h"
 #include "frmsplash.h"
 #include "seatbutton.h"
-#include "windowtest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,18 +27,6 @@
 using namespace tarvelle;
 
 namespace {
-
-QStringList messages;
-
-QList<Form1 *> loaderWindows()
-{
-    QList<Form1 *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *form = qobject_cast<Form1 *>(widget))
-            found << form;
-    }
-    return found;
-}
 
 struct MouseStep
 {
@@ -74,6 +62,7 @@ private:
     bool openSplash();
     Form1 *clickSplash();
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<frmSplash> m_splash;
     int m_doubleClickInterval = 0;
@@ -81,13 +70,12 @@ private:
 
 void SplashInputTest::initTestCase()
 {
-    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
     m_doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 void SplashInputTest::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -98,7 +86,7 @@ void SplashInputTest::cleanup()
     qDeleteAll(loaderWindows());
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval);
     m_dir.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 bool SplashInputTest::openSplash()
@@ -243,7 +231,7 @@ void SplashInputTest::secondPressReachesNoControl()
 
     // The gesture is over: the next click is the user's.
     auto *seat = loader->findChild<SeatButton *>(QStringLiteral("clk2b"));
-    QTest::mouseClick(seat, Qt::LeftButton);
+    click(seat);
     QVERIFY(IsOccupied(seat->color()));
 }
 
@@ -257,7 +245,7 @@ void SplashInputTest::loaderTakesClicksWhenNoSecondPress()
     QVERIFY(loader);
     QTRY_VERIFY(!loader->findChild<QObject *>(QStringLiteral("splashGestureGuard")));
     auto *seat = loader->findChild<SeatButton *>(QStringLiteral("clk2b"));
-    QTest::mouseClick(seat, Qt::LeftButton);
+    click(seat);
     QVERIFY(IsOccupied(seat->color()));
 }
 
