@@ -94,6 +94,49 @@ SeatPixels locate(const QImage &image, const QWidget *seat)
     return found;
 }
 
+// The picture `source` shown at `ratio` device pixels per 640th of its width:
+// each device pixel of `area` the average of the source pixels it covers.
+QImage areaAverage(const QImage &source, qreal ratio, const QRect &area)
+{
+    QImage result(area.size(), QImage::Format_RGB32);
+    const double scale = source.width() / (640 * ratio); // source pixels per device pixel
+    for (int y = 0; y < area.height(); ++y) {
+        const double y0 = (area.top() + y) * scale, y1 = y0 + scale;
+        for (int x = 0; x < area.width(); ++x) {
+            const double x0 = (area.left() + x) * scale, x1 = x0 + scale;
+            double sum[3] = {0, 0, 0};
+            double weight = 0;
+            for (int sy = int(y0); sy < std::ceil(y1); ++sy) {
+                const double wy = std::min(y1, sy + 1.0) - std::max(y0, double(sy));
+                for (int sx = int(x0); sx < std::ceil(x1); ++sx) {
+                    const double wx = std::min(x1, sx + 1.0) - std::max(x0, double(sx));
+                    const QRgb pixel = source.pixel(sx, sy);
+                    sum[0] += wx * wy * qRed(pixel);
+                    sum[1] += wx * wy * qGreen(pixel);
+                    sum[2] += wx * wy * qBlue(pixel);
+                    weight += wx * wy;
+                }
+            }
+            result.setPixel(
+                x, y,
+                qRgb(qRound(sum[0] / weight), qRound(sum[1] / weight), qRound(sum[2] / weight)));
+        }
+    }
+    return result;
+}
+
+// How much fine detail a picture has: the mean step in green between
+// neighbouring pixels of a row. Blur lowers it, dropped pixels raise it.
+double roughness(const QImage &image)
+{
+    double total = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x + 1 < image.width(); ++x)
+            total += std::abs(qGreen(image.pixel(x, y)) - qGreen(image.pixel(x + 1, y)));
+    }
+    return total / (double(image.height()) * (image.width() - 1));
+}
+
 } // namespace
 
 class PaintingTest : public QObject
@@ -346,8 +389,9 @@ void PaintingTest::outlineLines()
 
 // The picture at every density: at ratio 1 and 2 the one rendered for it, pixel
 // for pixel; in between the larger one scaled smoothly, so it matches the
-// average of the larger picture's pixels under each screen pixel, and no row
-// or column is a copy of its neighbour (as when a smaller picture is blown up).
+// average of the larger picture's pixels under each screen pixel and has as
+// much fine detail, and no row or column is a copy of its neighbour (as when
+// a smaller picture is blown up).
 void PaintingTest::splashPicture()
 {
     frmSplash splash(m_dir->path());
@@ -385,39 +429,29 @@ void PaintingTest::splashPicture()
 
     // What each device pixel should show: the area average of the picture's
     // pixels under it, taken from the picture that has at least as many.
-    const QImage &source = ratio <= 1 ? small : large;
-    const double scale = source.width() / (640 * ratio); // source pixels per device pixel
+    const QRect area(0, top, right, bottom - top);
+    const QImage expected = areaAverage(ratio <= 1 ? small : large, ratio, area);
     double total = 0;
-    int count = 0;
-    for (int y = top; y < bottom; y += 3) {
-        for (int x = 0; x < right; x += 3) {
-            double sum[3] = {0, 0, 0};
-            double weight = 0;
-            const double x0 = x * scale, x1 = (x + 1) * scale;
-            const double y0 = y * scale, y1 = (y + 1) * scale;
-            for (int sy = int(y0); sy < std::ceil(y1); ++sy) {
-                const double wy = std::min(y1, sy + 1.0) - std::max(y0, double(sy));
-                for (int sx = int(x0); sx < std::ceil(x1); ++sx) {
-                    const double wx = std::min(x1, sx + 1.0) - std::max(x0, double(sx));
-                    const QRgb pixel = source.pixel(sx, sy);
-                    sum[0] += wx * wy * qRed(pixel);
-                    sum[1] += wx * wy * qGreen(pixel);
-                    sum[2] += wx * wy * qBlue(pixel);
-                    weight += wx * wy;
-                }
-            }
-            const QRgb shown = image.pixel(x, y);
-            total += std::abs(sum[0] / weight - qRed(shown))
-                + std::abs(sum[1] / weight - qGreen(shown))
-                + std::abs(sum[2] / weight - qBlue(shown));
-            count += 3;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb want = expected.pixel(x, y);
+            const QRgb shown = image.pixel(area.topLeft() + QPoint(x, y));
+            total += std::abs(qRed(want) - qRed(shown)) + std::abs(qGreen(want) - qGreen(shown))
+                + std::abs(qBlue(want) - qBlue(shown));
         }
     }
-    const double meanDifference = total / count;
-    qInfo("mean difference from the area average: %.3f", meanDifference);
-    // Smooth scaling of the larger picture stays within 1.7 of it at every
-    // ratio; the smaller one scaled up, smoothly or not, is 2.4 or more away.
+    const double meanDifference = total / (3.0 * area.width() * area.height());
+    const double detail = roughness(image.copy(area));
+    const double expectedDetail = roughness(expected);
+    qInfo("mean difference from the area average %.3f, detail %.3f against %.3f", meanDifference,
+          detail, expectedDetail);
+    // Measured with the pictures as rendered: smooth scaling of the larger
+    // picture stays within 1.4 of the average at every ratio and within 2 %
+    // of its detail; the smaller one scaled up is 2.4 or more away and 10 to
+    // 20 % blurrier, the larger one scaled without smoothing 18 to 25 % grainier.
     QVERIFY2(meanDifference < 2.0, qPrintable(QString::number(meanDifference)));
+    QVERIFY2(qAbs(detail - expectedDetail) < 0.06 * expectedDetail,
+             qPrintable(QStringLiteral("%1 against %2").arg(detail).arg(expectedDetail)));
 }
 
 TARVELLE_WINDOW_TEST_MAIN(PaintingTest)
