@@ -10,6 +10,7 @@
 #
 #   zip_test.sh CPACK CPACK_CONFIG PACKAGE_FILE_NAME OBJDUMP EXPECTED_LOAD_FILE
 set -euo pipefail
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 cpack=$1
 config=$2
@@ -119,27 +120,29 @@ wait_window() { # what to search by, its value; prints the window
 }
 splash=$(wait_window --classname tarvelle-loader.exe) \
     || stop "no splash window within 30 s: $(cat "$work/program.log")"
-eval "$(xdotool getwindowgeometry --shell "$splash")"
+geometry=$(xdotool getwindowgeometry --shell "$splash") || stop "the splash window went away"
+eval "$geometry"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 433 ] || fail "the splash is ${WIDTH}x$HEIGHT, not 640x433"
 sleep 1
 if [ -n "${SCREENSHOTS:-}" ]; then
-    import -window "$splash" "$SCREENSHOTS/windows-splash.png"
+    import -window "$splash" "$SCREENSHOTS/windows-splash.png" || fail "no screenshot of the splash"
 fi
 
 # On the picture, outside both captions.
-xdotool mousemove --window "$splash" 40 300 click 1
+xdotool mousemove --window "$splash" 40 300 click 1 || stop "cannot click the splash"
 loader=$(wait_window --name '^Tarvelle Cabrisan$') \
     || stop "no loader window after the click: $(cat "$work/program.log")"
-eval "$(xdotool getwindowgeometry --shell "$loader")"
+geometry=$(xdotool getwindowgeometry --shell "$loader") || stop "the loader window went away"
+eval "$geometry"
 [ "$WIDTH" = 604 ] && [ "$HEIGHT" = 244 ] || fail "the loader window is ${WIDTH}x$HEIGHT, not 604x244"
 sleep 1
 # Seat 1A, then Save, at the middle of each.
-xdotool mousemove --window "$loader" 128 132 click 1
+xdotool mousemove --window "$loader" 128 132 click 1 || stop "cannot click seat 1A"
 if [ -n "${SCREENSHOTS:-}" ]; then
     sleep 2
-    import -window "$loader" "$SCREENSHOTS/windows-loader.png"
+    import -window "$loader" "$SCREENSHOTS/windows-loader.png" || fail "no screenshot of the loader"
 fi
-xdotool mousemove --window "$loader" 108 232 click 1
+xdotool mousemove --window "$loader" 108 232 click 1 || stop "cannot click Save"
 
 saved=$folder/new_loads.txt
 for _ in $(seq 100); do
