@@ -50,6 +50,14 @@ if [ -f "$stamp" ]; then
     echo "$prefix"
     exit 0
 fi
+# One build at a time: a second clone waits for the first and then reuses it.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+if [ -f "$stamp" ]; then
+    echo "$prefix"
+    exit 0
+fi
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
