@@ -1,11 +1,13 @@
 #include "application.h"
 #include "frmsplash.h"
+#include "platformchoice.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    ChoosePlatform(argc, argv);
     QApplication application(argc, argv);
     ConfigureApplication(application);
     auto *splash = new frmSplash;
