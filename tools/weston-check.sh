@@ -24,6 +24,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    [ -s "$work/program.log" ] && tail -20 "$work/program.log" >&2
     [ -f "$work/weston.log" ] && tail -5 "$work/weston.log" >&2
     exit 1
 }

@@ -92,10 +92,10 @@ QString weightToolTip(const RefreshResult &result)
         lines << Form1::tr("The average crew weight is out of range.");
         break;
     case WeightFault::TotalAboveRange:
-        lines << Form1::tr("The total weight is out of range: above 32767 lbs.");
+        lines << Form1::tr("The total weight is out of range: above %1 lbs.").arg(MaximumWeight);
         break;
     case WeightFault::TotalBelowRange:
-        lines << Form1::tr("The total weight is out of range: below -32768 lbs.");
+        lines << Form1::tr("The total weight is out of range: below %1 lbs.").arg(MinimumWeight);
         break;
     case WeightFault::None:
         break;
