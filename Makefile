@@ -27,10 +27,15 @@ build-all: setup-test
 run: build
 	$(BUILD_DIR)/ui/tarvelle-loader
 
-test: build-all
+test: format-check build-all
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
+
+# Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
+.PHONY: format-check
+format-check: setup-test
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # Every test again, built with the address, leak and undefined-behaviour
 # sanitizers in build-sanitize; any sanitizer report fails the test it is in.
@@ -47,8 +52,9 @@ test-sanitize: setup-test
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(SANITIZE_DIR) --output-on-failure --parallel $(JOBS)
 
-# The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS.
-FUZZ_SECONDS ?= 60
+# The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS:
+# 10 s by default, for quick feedback; CI (.ci/run) fuzzes the whole minute.
+FUZZ_SECONDS ?= 10
 fuzz: setup-test
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
 

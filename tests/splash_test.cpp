@@ -23,8 +23,6 @@
 
 namespace {
 
-QStringList messages;
-
 QList<Form1 *> loaderWindows()
 {
     QList<Form1 *> found;
@@ -42,7 +40,6 @@ class SplashTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -59,18 +56,14 @@ private slots:
 private:
     bool open();
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<frmSplash> m_splash;
 };
 
-void SplashTest::initTestCase()
-{
-    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
-}
-
 void SplashTest::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -226,7 +219,7 @@ void SplashTest::clickOnPictureOpensLoader()
     QCOMPARE(emptyWeight->text(), QStringLiteral("A/C Empty Weight: 10593 lbs"));
     // The loader saves into the folder the splash was given.
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(m_dir->path()).canonicalPath());
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 
     QTRY_VERIFY(!m_splash);
     QCOMPARE(loaderWindows().size(), 1);

@@ -15,8 +15,9 @@ group_run=(
     fonts-liberation
 )
 group_test=(
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
+    locales
     xvfb xauth x11-utils xdotool libxcb1-dev libxcb-xtest0-dev
     desktop-file-utils appstream librsvg2-bin
     weston xwayland qt6-wayland
