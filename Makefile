@@ -40,10 +40,13 @@ format-check: setup-test
 # Every test again, built with the address, leak and undefined-behaviour
 # sanitizers in build-sanitize; any sanitizer report fails the test it is in.
 # lsan.supp, where present, names third-party leaks at exit only.
+# intercept_tls_get_addr=0: up to GCC 13 the runtime misreads some thread-local
+# blocks of libraries loaded at run time (libjpeg through Qt's JPEG plugin) and
+# its leak check crashes at exit after a passing test.
 .PHONY: test-sanitize fuzz
 SANITIZE_DIR ?= build-sanitize
 SANITIZER_ENV = \
-	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	$(if $(wildcard tests/sanitizers/lsan.supp),LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp)
 

@@ -494,9 +494,9 @@ void Form1Test::seatPainting()
     auto *seat = control<SeatButton>(QTest::currentDataTag());
     QVERIFY(seat);
 
-    // Points of the face away from the edge and the caption.
+    // Points of the face inside the focus ring, away from the caption.
     const QList<QPoint> face = {
-        {4, seat->height() / 2}, {seat->width() - 5, seat->height() / 2}, {seat->width() / 2, 4}};
+        {6, seat->height() / 2}, {seat->width() - 7, seat->height() / 2}, {seat->width() / 2, 6}};
     auto checkFace = [&](const QColor &expected) {
         const QPixmap grab = seat->grab();
         for (const QPoint &point : face) {

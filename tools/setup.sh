@@ -18,7 +18,7 @@ group_test=(
     clang libclang-rt-14-dev clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     locales
-    xvfb xauth x11-utils xdotool libxcb1-dev libxcb-xtest0-dev
+    xvfb xauth x11-utils x11-apps netpbm xdotool libxcb1-dev libxcb-xtest0-dev
     desktop-file-utils appstream librsvg2-bin
     weston xwayland qt6-wayland
 )

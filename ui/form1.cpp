@@ -2,6 +2,7 @@
 
 #include "outlineline.h"
 #include "output/loadfile.h"
+#include "returnkeyfilter.h"
 #include "seatbutton.h"
 #include "seatmap.h"
 
@@ -119,9 +120,12 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
         widget->setAutoFillBackground(opaque);
         return widget;
     };
-    auto textBox = [this](const char *name, std::string_view text, QRect place) {
+    // A screen reader names each box by what it holds and its unit.
+    auto textBox = [this](const char *name, std::string_view text, QRect place,
+                          const QString &accessibleName) {
         auto *widget = new QLineEdit(latin1(text), this);
         widget->setObjectName(QLatin1String(name));
+        widget->setAccessibleName(accessibleName);
         widget->setGeometry(place);
         return widget;
     };
@@ -130,6 +134,7 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
         widget->setObjectName(QLatin1String(name));
         widget->setGeometry(place);
         widget->setAutoDefault(false);
+        ReturnKeyFilter::applyTo(widget);
         return widget;
     };
 
@@ -143,19 +148,20 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     m_emptyWeight->setPalette(weightPalette);
     m_includeFuel = pushButton("Check1", "Include Fuel", twipRect(6720, 120, 1335, 255));
     m_includeFuel->setCheckable(true);
-    m_fuel = textBox("txtFuel", StartFuelText, twipRect(8160, 120, 495, 285));
+    m_fuel = textBox("txtFuel", StartFuelText, twipRect(8160, 120, 495, 285), tr("Fuel, lbs"));
     label("Label9", "lbs", twipRect(8760, 240, 255, 255), true);
     label("Label3", "Avg. Passenger Weight", twipRect(0, 840, 1815, 255), true);
-    m_passengerWeight
-        = textBox("txtAvgPassengerWeight", StartPassengerText, twipRect(1920, 840, 495, 285));
+    m_passengerWeight = textBox("txtAvgPassengerWeight", StartPassengerText,
+                                twipRect(1920, 840, 495, 285), tr("Average passenger weight, kg"));
     label("Label4", "kg", twipRect(2400, 960, 255, 255), false);
     label("Label6", "Avg. Crew Weight", twipRect(360, 1200, 1455, 255), true);
-    m_crewWeight = textBox("txtAvgCrewWeight", StartCrewText, twipRect(1920, 1200, 495, 285));
+    m_crewWeight = textBox("txtAvgCrewWeight", StartCrewText, twipRect(1920, 1200, 495, 285),
+                           tr("Average crew weight, kg"));
     label("Label5", "kg", twipRect(2400, 1320, 255, 255), true);
     label("Label7", "First Officer", twipRect(120, 1800, 855, 255), false);
     label("Label8", "Captain", twipRect(120, 3000, 615, 255), false);
     label("Label1", "Cargo Bay", twipRect(7200, 2400, 735, 255), true);
-    m_cargo = textBox("txtCargo", StartCargoText, twipRect(8040, 2400, 495, 285));
+    m_cargo = textBox("txtCargo", StartCargoText, twipRect(8040, 2400, 495, 285), tr("Cargo, kg"));
     label("Label2", "kg", twipRect(8640, 2400, 255, 255), true);
     QPushButton *resetButton = pushButton("clkReset", "Reset", twipRect(120, 3360, 855, 255));
     QPushButton *saveButton = pushButton("clkSave", "Save", twipRect(1200, 3360, 855, 255));

@@ -56,6 +56,17 @@ inline bool clickChild(QWidget *window, const char *name)
     return control != nullptr;
 }
 
+// The loader windows open at the moment, as the splash opens them.
+inline QList<Form1 *> loaderWindows()
+{
+    QList<Form1 *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<Form1 *>(widget))
+            found << form;
+    }
+    return found;
+}
+
 // Takes every message the loader shows, in order, while it lives, so that a
 // test can answer the boxes and check what they said.
 class MessageCapture
