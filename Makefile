@@ -1,21 +1,33 @@
 # The two commands of the README: `make run` and `make test`. Each installs
 # what is missing, builds, and then starts the program or runs every test.
+# `make run` needs only the packages that build and run the program, and builds
+# the program alone; `make test` adds the test tools and builds everything.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench setup build clean package install-desktop
+.PHONY: run test bench setup setup-test build build-all clean package install-desktop
 
 setup:
-	bash tools/setup.sh
+	bash tools/setup.sh run
 
+setup-test:
+	bash tools/setup.sh run test
+
+# The program alone. A first configure leaves the tests out, since their
+# packages may be missing; a folder `make test` configured keeps its tests.
 build: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+	cmake --build $(BUILD_DIR) --target tarvelle-loader --parallel $(JOBS)
+
+build-all: setup-test
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 run: build
 	$(BUILD_DIR)/ui/tarvelle-loader
 
-test: format-check build
+test: format-check build-all
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
@@ -23,7 +35,7 @@ test: format-check build
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check
-format-check: setup
+format-check: setup-test
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # Every test again, built with the address, leak and undefined-behaviour
@@ -39,7 +51,7 @@ SANITIZER_ENV = \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	$(if $(wildcard tests/sanitizers/lsan.supp),LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp)
 
-test-sanitize: setup
+test-sanitize: setup-test
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARVELLE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(SANITIZE_DIR) --output-on-failure --parallel $(JOBS)
@@ -47,7 +59,7 @@ test-sanitize: setup
 # The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS:
 # 10 s by default, for quick feedback; CI (.ci/run) fuzzes the whole minute.
 FUZZ_SECONDS ?= 10
-fuzz: setup
+fuzz: setup-test
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
 
 # The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz.
@@ -61,17 +73,20 @@ install-desktop: $(if $(DIR),,build)
 
 # Start-up, memory and idle CPU of the loader against a bare Qt window, and the
 # core under Google Benchmark; builds into build-bench, not part of `make test`.
-bench: setup
+bench: setup-test
 	bash bench/run.sh
 
 # Windows x86-64: Qt for Windows is built once from Debian's own Qt source into
 # a cache folder outside the work tree (tools/windows/build-qt.sh: about 6
 # minutes at 8 cores, 20 at 2), then the loader into $(WINDOWS_DIR); the tests
 # run under Wine in an Xvfb of their own.
-.PHONY: windows test-windows package-windows
+.PHONY: windows test-windows package-windows setup-windows
 WINDOWS_DIR ?= build-windows
 
-windows: setup
+setup-windows:
+	bash tools/setup.sh run windows
+
+windows: setup-windows
 	JOBS=$(JOBS) bash tools/windows/build-qt.sh
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
@@ -79,7 +94,7 @@ windows: setup
 		-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(gcc -print-multiarch)/cmake
 	cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
 
-test-windows: windows
+test-windows: setup-test windows
 	xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
 		bash tools/windows/test.sh $(WINDOWS_DIR) $(JOBS)
 
