@@ -189,18 +189,14 @@ TEST_F(SaveTargetFixture, NameThatIsNoRegularFileIsRefusedAndLeftAsItIs)
              return true;
          },
          "it is a socket, not a file"},
-        {"a link to a device like /dev/full (root: a node of our own)",
+        // Never a link to a node of the system's: a Save that wrongly followed
+        // it would replace that node.
+        {"a link to a device like /dev/full (a node of our own, so root only)",
          [](const fs::path &here) {
              fs::create_symlink("full", here / "new_loads.txt");
              return mknod((here / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
          },
          "is a link to full, which is a device, not a file; nothing was replaced"},
-        {"a link to the null device",
-         [](const fs::path &here) {
-             fs::create_symlink("/dev/null", here / "new_loads.txt");
-             return true;
-         },
-         "is a link to /dev/null, which is a device"},
         {"a link that leads nowhere",
          [](const fs::path &here) {
              fs::create_symlink("sim/loads.cfg", here / "new_loads.txt");
@@ -245,7 +241,6 @@ TEST_F(SaveTargetFixture, NameThatIsNoRegularFileIsRefusedAndLeftAsItIs)
         }
         EXPECT_FALSE(fs::exists(folder / "sim"));
     }
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // ---- what a stopped Save left, and nothing else, goes ----
