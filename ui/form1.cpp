@@ -102,6 +102,8 @@ QString shownName(const std::filesystem::path &path)
     return QString::fromStdString(platform::DisplayName(path));
 }
 
+// Qt names the executable's folder with an empty text when that name is no
+// UTF-8: that name, like an empty one, means the folder found by its bytes.
 std::filesystem::path nativeFolder(const QString &folder)
 {
     if (folder == QCoreApplication::applicationDirPath())
