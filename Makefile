@@ -23,7 +23,7 @@ test: build
 # Every test again, built with the address, leak and undefined-behaviour
 # sanitizers in build-sanitize; any sanitizer report fails the test it is in.
 # lsan.supp, where present, names third-party leaks at exit only.
-.PHONY: test-sanitize fuzz
+.PHONY: test-sanitize fuzz fuzz-coverage
 SANITIZE_DIR ?= build-sanitize
 SANITIZER_ENV = \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
@@ -39,6 +39,11 @@ test-sanitize: setup
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# Line coverage of model/ and output/ from the committed fuzz corpora (llvm-cov,
+# build-coverage), with every line no seed reaches.
+fuzz-coverage: setup
+	JOBS=$(JOBS) bash fuzz/coverage.sh
 
 # The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz.
 package: build

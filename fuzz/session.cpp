@@ -11,7 +11,14 @@
 //             1  seat click; next byte % 20: the seat
 //             2  box text replaced; (op >> 3) % 4: the box; next byte % 64:
 //                the length, then that many bytes
-//             3  crew change without an edit
+//             3  (op >> 3) % 4 == 0: crew change without an edit; else
+//                what lies in the folder changes, (op >> 5) % 8: 0 nothing
+//                at new_loads.txt, 1 a directory there, 2 a link to a file in
+//                a subfolder, 3 a named pipe, 4 a link to nothing (its
+//                name "sim/" and one to eight bytes of the input), 5 a file
+//                that a stopped Save left (five characters from the next
+//                bytes), 6 a name like it (four to six characters), 7 a
+//                regular file
 //             4  Reset
 //             5  Save: the file written for real in a folder of this process
 //             6  box text replaced by an entry of a list of texts at the
@@ -29,13 +36,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cuchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <locale.h>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvelle::fuzz {
@@ -130,6 +141,13 @@ struct Model
     int fuel = 0;
     int lines = 0;
 
+    // What lies in the folder Save writes in.
+    enum class Target { None, File, Directory, LinkToFile, Pipe, LinkToNothing };
+    Target target = Target::None;
+    std::string saved; // the bytes of new_loads.txt, or of the file it links to
+    std::set<std::string> others; // names beside it: left-overs and look-alikes
+    std::string link; // what a link at new_loads.txt says
+
     void CrewChanged()
     {
         if (const auto pounds = FromKilograms(boxes[CrewBox])) {
@@ -154,7 +172,6 @@ struct ExpectedRefresh
 
 ExpectedRefresh Refresh(const Model &model, bool includeFuel)
 {
-    ExpectedRefresh expected;
     const auto fuel = Pounds(ModelNumber(model.boxes[FuelBox]));
     if (!fuel)
         return {std::nullopt, WeightFault::Fuel};
@@ -227,6 +244,14 @@ constexpr std::string_view LimitTexts[] = {
 // The folder the Saves write in, made once and removed at exit: on a RAM disk
 // where there is one, so that syncing costs little. Each Save enters it and
 // returns, since the fuzzer names its own files relative to where it started.
+std::size_t Entries(const std::filesystem::path &folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
 struct SaveFolderOfThisProcess
 {
     std::filesystem::path path;
@@ -262,10 +287,175 @@ SaveResult SaveIn(const std::filesystem::path &folder, LoadingState &state,
     return result;
 }
 
-std::string ReadSaved()
+std::string ReadBytes(const std::filesystem::path &path)
 {
-    std::ifstream stream(SaveFolder() / LoadFileName, std::ios::binary);
+    std::ifstream stream(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// Exactly the name of a stopped Save's file: the prefix, then five of 0-9 a-z.
+bool IsLeftOver(const std::string &name)
+{
+    const std::string prefix = "new_loads.txt.~";
+    if (name.size() != prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t index = prefix.size(); index < name.size(); ++index) {
+        const char c = name[index];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+const std::string LinkedFile = "sim/loads.cfg";
+
+// Whether the bytes are UTF-8, as the C library's UTF-8 locale reads them.
+bool IsUtf8(const std::string &text)
+{
+    static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+    if (utf8 == nullptr)
+        Violated("no C.UTF-8 locale");
+    const locale_t previous = uselocale(utf8);
+    std::mbstate_t state {};
+    bool valid = true;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t character;
+        const std::size_t length
+            = std::mbrtoc32(&character, text.data() + at, text.size() - at, &state);
+        if (length == 0 || length > text.size() - at) {
+            valid = length == 0 && text[at] == '\0';
+            if (!valid)
+                break;
+            ++at;
+            continue;
+        }
+        at += length;
+    }
+    uselocale(previous);
+    return valid;
+}
+
+void ChangeFolder(Model &model, std::uint8_t change, const std::function<std::uint8_t()> &next)
+{
+    namespace fs = std::filesystem;
+    using Target = Model::Target;
+    const fs::path folder = SaveFolder();
+    const fs::path file = folder / LoadFileName;
+    const auto clear = [&] {
+        fs::remove_all(file);
+        fs::remove_all(folder / "sim");
+        model.saved.clear();
+    };
+    switch (change % 8) {
+    case 0:
+        clear();
+        model.target = Target::None;
+        break;
+    case 1:
+        clear();
+        fs::create_directory(file);
+        model.target = Target::Directory;
+        break;
+    case 2:
+        clear();
+        fs::create_directory(folder / "sim");
+        model.saved = "station_load.0=1.000, linked\r\n";
+        std::ofstream(folder / LinkedFile, std::ios::binary) << model.saved;
+        fs::create_symlink(LinkedFile, file);
+        model.link = LinkedFile;
+        model.target = Target::LinkToFile;
+        break;
+    case 3:
+        clear();
+        if (mkfifo(file.c_str(), 0644) != 0)
+            Violated("cannot make a named pipe");
+        model.target = Target::Pipe;
+        break;
+    case 4: {
+        clear();
+        model.link = "sim/";
+        for (std::size_t length = 1 + next() % 8; length > 0; --length) {
+            const char c = static_cast<char>(next());
+            model.link += c == '/' || c == '\0' ? 'x' : c;
+        }
+        fs::create_symlink(model.link, file);
+        model.target = Target::LinkToNothing;
+        break;
+    }
+    case 5:
+    case 6: {
+        std::string name = "new_loads.txt.~";
+        const std::size_t length = change % 8 == 5 ? 5 : 4 + next() % 3;
+        constexpr std::string_view alphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+        for (std::size_t index = 0; index < length; ++index) {
+            const std::uint8_t byte = next();
+            const char c
+                = change % 8 == 5 ? alphabet[byte % alphabet.size()] : static_cast<char>(byte);
+            name += c == '/' || c == '\0' ? 'x' : c;
+        }
+        std::ofstream(folder / name, std::ios::binary) << "station_load.0=1";
+        model.others.insert(name);
+        break;
+    }
+    default:
+        clear();
+        model.saved = "station_load.0=1.000, earlier\r\n";
+        std::ofstream(file, std::ios::binary) << model.saved;
+        model.target = Target::File;
+        break;
+    }
+}
+
+// The folder holds what the model says: new_loads.txt of the kind it made,
+// with the bytes of the last Save, and the other names, no more, no fewer.
+void CompareFolder(const Model &model)
+{
+    namespace fs = std::filesystem;
+    using Target = Model::Target;
+    const fs::path folder = SaveFolder();
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    std::set<std::string> expected = model.others;
+    if (model.target != Target::None)
+        expected.insert(std::string(LoadFileName));
+    if (model.target == Target::LinkToFile)
+        expected.insert("sim");
+    if (names != expected) {
+        std::string listing;
+        for (const std::string &name : names)
+            listing += " '" + name + "'";
+        Violated("the folder holds" + listing);
+    }
+    const fs::path file = folder / LoadFileName;
+    const fs::file_type type = fs::symlink_status(file).type();
+    const bool rightKind = [&] {
+        switch (model.target) {
+        case Target::None:
+            return type == fs::file_type::not_found;
+        case Target::File:
+            return type == fs::file_type::regular;
+        case Target::Directory:
+            return type == fs::file_type::directory;
+        case Target::Pipe:
+            return type == fs::file_type::fifo;
+        case Target::LinkToFile:
+        case Target::LinkToNothing:
+            return type == fs::file_type::symlink && fs::read_symlink(file) == model.link;
+        }
+        return false;
+    }();
+    if (!rightKind)
+        Violated("new_loads.txt is not what the model made");
+    if (model.target == Target::File || model.target == Target::LinkToFile) {
+        const std::string bytes = ReadBytes(file);
+        if (bytes != model.saved)
+            Violated("new_loads.txt holds '" + bytes + "', the model '" + model.saved + "'");
+        if (model.target == Target::LinkToFile && Entries(folder / "sim") != 1)
+            Violated("something was left beside the linked file");
+    }
+    if (model.target == Target::LinkToNothing && fs::exists(folder / "sim"))
+        Violated("Save followed a link that leads nowhere");
 }
 
 void Compare(const char *field, int actual, int expected)
@@ -304,8 +494,8 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
     currentData = data;
     currentSize = size;
     currentStep = 0;
-    std::error_code ignored;
-    std::filesystem::remove(SaveFolder() / LoadFileName, ignored);
+    for (const auto &entry : std::filesystem::directory_iterator(SaveFolder()))
+        std::filesystem::remove_all(entry.path());
 
     LoadingState state;
     Model model;
@@ -315,11 +505,17 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
         Violated("the empty weight caption is " + EmptyWeightCaption(state));
     std::array<SeatColor, SeatCount> seats;
     seats.fill(EmptySeatColor);
-    std::string saved; // what new_loads.txt holds
     int saves = 0;
 
     std::size_t at = 0;
-    const auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+    const std::function<std::uint8_t()> next
+        = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+    const auto crewChange = [&] {
+        const bool taken = ChangeCrewWeight(state, model.boxes[CrewBox]);
+        model.CrewChanged();
+        if (taken == model.crewOutOfRange)
+            Violated("the crew change says the wrong thing");
+    };
     while (at < size) {
         ++currentStep;
         const std::uint8_t op = next();
@@ -385,17 +581,17 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
             } else {
                 text += static_cast<char>(next());
             }
-            if (box != CrewBox)
-                break;
-            [[fallthrough]];
-        }
-        case 3: {
-            const bool taken = ChangeCrewWeight(state, model.boxes[CrewBox]);
-            model.CrewChanged();
-            if (taken == model.crewOutOfRange)
-                Violated("the crew change says the wrong thing");
+            if (box == CrewBox)
+                crewChange();
             break;
         }
+        case 3:
+            if (box == 0)
+                crewChange();
+            else
+                ChangeFolder(model, static_cast<std::uint8_t>(op >> 5), next);
+            CompareFolder(model);
+            break;
         case 4: {
             const SeatColor color = Reset(state);
             if (color != EmptySeatColor)
@@ -414,20 +610,37 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
             int cargo = 0;
             const std::optional<std::string> expected = ModelFile(model, lines, cargo);
             const SaveResult result = SaveIn(SaveFolder(), state, seats, model.boxes[CargoBox]);
-            if (result.saved != expected.has_value())
-                Violated(result.saved ? "Save wrote although a weight is out of range"
+            using Target = Model::Target;
+            const char *refusal = !expected         ? "out of range"
+                : model.target == Target::Directory ? "it is a directory, not a file"
+                : model.target == Target::Pipe      ? "it is a named pipe, not a file"
+                : model.target == Target::LinkToNothing
+                ? "which does not exist; nothing was written"
+                : nullptr;
+            if (result.saved != (refusal == nullptr))
+                Violated(result.saved ? std::string("Save wrote although ") + refusal
                                       : "Save refused: " + result.message);
             if (result.saved) {
                 if (!result.message.empty())
                     Violated("a Save that worked says: " + result.message);
-                saved = *expected;
+                model.saved = *expected;
                 model.lines = lines;
                 model.cargo = cargo;
-            } else if (result.message.find("out of range") == std::string::npos) {
+                if (model.target == Target::None)
+                    model.target = Target::File;
+                // What stopped Saves left beside the file goes; look-alikes
+                // stay. Beside a linked file there were none.
+                if (model.target == Target::File)
+                    std::erase_if(model.others, IsLeftOver);
+            } else if (result.message.find(refusal) == std::string::npos) {
                 Violated("a refused Save says: " + result.message);
             }
-            if (ReadSaved() != saved)
-                Violated("new_loads.txt holds '" + ReadSaved() + "', the model '" + saved + "'");
+            if (!IsUtf8(result.message))
+                Violated("the message is no UTF-8: " + result.message);
+            if (model.target == Target::LinkToNothing && !result.saved && expected
+                && IsUtf8(model.link) && result.message.find(model.link) == std::string::npos)
+                Violated("the message does not name the link's file: " + result.message);
+            CompareFolder(model);
             break;
         }
         default:
