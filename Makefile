@@ -15,18 +15,26 @@ build: setup
 run: build
 	$(BUILD_DIR)/ui/tarvelle-loader
 
-test: build
+test: format-check build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
 
+# Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
+.PHONY: format-check
+format-check: setup
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 # Every test again, built with the address, leak and undefined-behaviour
 # sanitizers in build-sanitize; any sanitizer report fails the test it is in.
 # lsan.supp, where present, names third-party leaks at exit only.
+# intercept_tls_get_addr=0: up to GCC 13 the runtime misreads some thread-local
+# blocks of libraries loaded at run time (libjpeg through Qt's JPEG plugin) and
+# its leak check crashes at exit after a passing test.
 .PHONY: test-sanitize fuzz fuzz-coverage
 SANITIZE_DIR ?= build-sanitize
 SANITIZER_ENV = \
-	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	$(if $(wildcard tests/sanitizers/lsan.supp),LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp)
 
@@ -35,8 +43,9 @@ test-sanitize: setup
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(SANITIZE_DIR) --output-on-failure --parallel $(JOBS)
 
-# The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS.
-FUZZ_SECONDS ?= 60
+# The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS:
+# 10 s by default, for quick feedback; CI (.ci/run) fuzzes the whole minute.
+FUZZ_SECONDS ?= 10
 fuzz: setup
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
 

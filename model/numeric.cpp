@@ -18,11 +18,9 @@ bool isBlank(char character)
     return character == ' ' || character == '\t';
 }
 
-Weight checkedResult(std::int32_t exact, const char *operation)
+OverflowError overflowIn(const char *operation)
 {
-    if (exact < MinimumWeight || exact > MaximumWeight)
-        throw OverflowError(std::string("weight out of range in ") + operation);
-    return static_cast<Weight>(exact);
+    return OverflowError(std::string("weight out of range in ") + operation);
 }
 
 } // namespace
@@ -77,31 +75,37 @@ double ReadNumber(std::string_view text)
 
 Weight RoundWeight(double value)
 {
-    if (!std::isfinite(value))
-        throw OverflowError("weight out of range");
-    const double below = std::floor(value);
-    const double fraction = value - below;
-    double rounded = below;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
-        rounded = below + 1.0;
-    if (rounded < MinimumWeight || rounded > MaximumWeight)
+    // In the default rounding mode, which the loader never changes, nearbyint
+    // takes halves to the even neighbour. NaN fails both comparisons.
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= MinimumWeight && rounded <= MaximumWeight))
         throw OverflowError("weight out of range");
     return static_cast<Weight>(rounded);
 }
 
+// The builtins compute the exact result and say whether it fits a Weight.
 Weight CheckedAdd(Weight left, Weight right)
 {
-    return checkedResult(std::int32_t {left} + right, "addition");
+    Weight result;
+    if (__builtin_add_overflow(left, right, &result))
+        throw overflowIn("addition");
+    return result;
 }
 
 Weight CheckedSubtract(Weight left, Weight right)
 {
-    return checkedResult(std::int32_t {left} - right, "subtraction");
+    Weight result;
+    if (__builtin_sub_overflow(left, right, &result))
+        throw overflowIn("subtraction");
+    return result;
 }
 
 Weight CheckedMultiply(Weight left, Weight right)
 {
-    return checkedResult(std::int32_t {left} * right, "multiplication");
+    Weight result;
+    if (__builtin_mul_overflow(left, right, &result))
+        throw overflowIn("multiplication");
+    return result;
 }
 
 std::string IntegerText(Weight value)

@@ -2,14 +2,11 @@
 // buttons, text typed into the boxes, the timer's ticks, and the file that
 // Save leaves beside the program.
 
-// Mouse input goes through the window, so a click lands on whatever control
-// lies under the pointer, as it does for a user.
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
 #include "outlineline.h"
 #include "seatbutton.h"
-#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,22 +26,6 @@
 using namespace tarvelle;
 
 namespace {
-
-// What the message seam received, in order.
-struct Message
-{
-    QWidget *parent;
-    QString text;
-};
-QList<Message> messages;
-
-QString messageTexts()
-{
-    QStringList texts;
-    for (const Message &message : messages)
-        texts << message.text;
-    return texts.join(QStringLiteral(" | "));
-}
 
 struct ControlPlace
 {
@@ -146,7 +127,6 @@ class Form1Test : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -193,21 +173,21 @@ private:
     bool click(const char *name);
     bool type(const char *box, const QString &text);
     QString caption() const { return control<QLabel>("lblCurrentWeight")->text(); }
+    // The caption after one more tick of Timer1.
+    QString refreshedCaption()
+    {
+        m_form->refreshWeight();
+        return caption();
+    }
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_form;
 };
 
-void Form1Test::initTestCase()
-{
-    Form1::setMessageHandler([](QWidget *parent, const QString &text) {
-        messages.append({parent, text});
-    });
-}
-
 void Form1Test::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -227,11 +207,7 @@ bool Form1Test::open()
 
 bool Form1Test::click(const char *name)
 {
-    auto *button = control<QPushButton>(name);
-    if (!button)
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
+    return control<QPushButton>(name) && clickChild(m_form.get(), name);
 }
 
 // Replaces a box's text the way a user does: click into it, select all, type.
@@ -240,7 +216,7 @@ bool Form1Test::type(const char *box, const QString &text)
     auto *edit = control<QLineEdit>(box);
     if (!edit)
         return false;
-    QTest::mouseClick(edit, Qt::LeftButton);
+    ::click(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -516,9 +492,9 @@ void Form1Test::seatPainting()
     auto *seat = control<SeatButton>(QTest::currentDataTag());
     QVERIFY(seat);
 
-    // Points of the face away from the edge and the caption.
+    // Points of the face inside the focus ring, away from the caption.
     const QList<QPoint> face = {
-        {4, seat->height() / 2}, {seat->width() - 5, seat->height() / 2}, {seat->width() / 2, 4}};
+        {6, seat->height() / 2}, {seat->width() - 7, seat->height() / 2}, {seat->width() / 2, 6}};
     auto checkFace = [&](const QColor &expected) {
         const QPixmap grab = seat->grab();
         for (const QPoint &point : face) {
@@ -535,42 +511,44 @@ void Form1Test::seatPainting()
     QCOMPARE(seat->toolTip(), description + QStringLiteral(": empty"));
     QCOMPARE(seat->accessibleDescription(), description + QStringLiteral(": empty"));
 
-    QTest::mouseClick(seat, Qt::LeftButton);
+    ::click(seat);
     QCOMPARE(seat->color(), OccupiedSeatColor);
     QVERIFY(checkFace(QColor(0, 255, 0)));
     QCOMPARE(seat->toolTip(), description + QStringLiteral(": occupied"));
     QCOMPARE(seat->accessibleDescription(), description + QStringLiteral(": occupied"));
     QCOMPARE(m_form->loadingState().PassengerCount, Weight(1));
 
-    QTest::mouseClick(seat, Qt::LeftButton);
+    ::click(seat);
     QCOMPARE(seat->color(), EmptySeatColor);
     QVERIFY(checkFace(QColor(255, 0, 0)));
     QCOMPARE(seat->toolTip(), description + QStringLiteral(": empty"));
     QCOMPARE(m_form->loadingState().PassengerCount, Weight(0));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void Form1Test::wholeSession()
 {
     QVERIFY(open());
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 10950 lbs"));
+    // Timer1 refreshes the display by itself; from here on the test ticks it
+    // directly, so that a wrong weight fails at once instead of after a wait.
+    QTRY_COMPARE_WITH_TIMEOUT(caption(), QStringLiteral("Current A/C Weight: 10950 lbs"), 2000);
 
     // 84 kg is 185 lbs a passenger.
     QVERIFY(click("clk1a"));
     QVERIFY(click("clk1b"));
     QVERIFY(click("clk2a"));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11505 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11505 lbs"));
 
     QVERIFY(click("Check1"));
     QVERIFY(control<QPushButton>("Check1")->isChecked());
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 17023 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 17023 lbs"));
 
     // 250 kg of cargo is 551 lbs.
     QVERIFY(type("txtCargo", QStringLiteral("250")));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 17574 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 17574 lbs"));
 
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(loadFilePath(*m_dir)),
              QByteArray("station_load.0=185.000, 20.250, 2.250, 1.750 // Seat 1A\r\n"
                         "station_load.1=185.000, 20.250, -2.250, 1.750 // Seat 1B\r\n"
@@ -584,15 +562,15 @@ void Form1Test::wholeSession()
     QVERIFY(type("txtAvgPassengerWeight", QStringLiteral("100")));
     QVERIFY(click("clk9b"));
     QVERIFY(type("txtFuel", QStringLiteral("1000")));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 13381 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 13381 lbs"));
     QVERIFY(click("Check1"));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12381 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 12381 lbs"));
     // And the crew at 90 kg (198 lbs each, 397 lbs both as one sum).
     QVERIFY(type("txtAvgCrewWeight", QStringLiteral("90")));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12421 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 12421 lbs"));
 
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(loadFilePath(*m_dir)),
              QByteArray("station_load.0=220.000, 20.250, 2.250, 1.750 // Seat 1A\r\n"
                         "station_load.1=220.000, 20.250, -2.250, 1.750 // Seat 1B\r\n"
@@ -611,9 +589,9 @@ void Form1Test::referenceExample()
         QVERIFY(click(seat));
     QVERIFY(type("txtCargo", QStringLiteral("250")));
     // Seven seats at 185 lbs, the flight attendant among them.
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 12796 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 12796 lbs"));
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     const QByteArray expected = readFile(QStringLiteral(TARVELLE_TEST_DATA "/example_loads.txt"));
     QCOMPARE(expected.size(), 599);
     QCOMPARE(readFile(loadFilePath(*m_dir)), expected);
@@ -651,32 +629,32 @@ void Form1Test::outOfRangeEntry()
     QVERIFY(open());
     if (includeFuel)
         QVERIFY(click("Check1"));
-    QTRY_COMPARE(caption(),
-                 includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                             : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QCOMPARE(refreshedCaption(),
+             includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
+                         : QStringLiteral("Current A/C Weight: 10950 lbs"));
     const LoadingState before = m_form->loadingState();
     auto *label = control<QLabel>("lblCurrentWeight");
     QCOMPARE(label->toolTip(), QString());
 
     const QString goodText = control<QLineEdit>(qPrintable(box))->text();
     QVERIFY(type(qPrintable(box), text));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: out of range"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: out of range"));
     QVERIFY2(label->toolTip().contains(entry, Qt::CaseInsensitive), qPrintable(label->toolTip()));
     // More ticks change nothing and never open a message.
     m_form->refreshWeight();
     m_form->refreshWeight();
     QCOMPARE(caption(), QStringLiteral("Current A/C Weight: out of range"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(m_form->loadingState().CurrentWeight, before.CurrentWeight);
     QCOMPARE(m_form->loadingState().CargoWeight, before.CargoWeight);
     QCOMPARE(m_form->loadingState().FuelWeight, before.FuelWeight);
 
     QVERIFY(type(qPrintable(box), goodText));
-    QTRY_COMPARE(caption(),
-                 includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                             : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QCOMPARE(refreshedCaption(),
+             includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
+                         : QStringLiteral("Current A/C Weight: 10950 lbs"));
     QCOMPARE(label->toolTip(), QString());
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void Form1Test::refusedSeat_data()
@@ -711,19 +689,19 @@ void Form1Test::refusedSeat()
     QVERIFY(type("txtAvgPassengerWeight", passengerText));
     for (const QString &name : thenSeated)
         QVERIFY(click(qPrintable(name)));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     const LoadingState before = m_form->loadingState();
     auto *seat = control<SeatButton>(qPrintable(refusedSeat));
     QVERIFY(seat);
     const SeatColor colorBefore = seat->color();
     const QString tooltipBefore = seat->toolTip();
 
-    QTest::mouseClick(seat, Qt::LeftButton);
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().parent, m_form.get());
-    QVERIFY2(messages.first().text.contains(QStringLiteral("passengers' weight is out of range")),
-             qPrintable(messages.first().text));
-    QVERIFY2(messages.first().text.contains(seatName), qPrintable(messages.first().text));
+    ::click(seat);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().parent, m_form.get());
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("passengers' weight is out of range")),
+             qPrintable(m_messages.first().text));
+    QVERIFY2(m_messages.first().text.contains(seatName), qPrintable(m_messages.first().text));
     QCOMPARE(seat->color(), colorBefore);
     QCOMPARE(seat->toolTip(), tooltipBefore);
     QCOMPARE(m_form->loadingState().PassengerCount, before.PassengerCount);
@@ -732,7 +710,7 @@ void Form1Test::refusedSeat()
 
     // The display still shows the weight of the seats that were taken.
     const int expected = 10950 + before.PassengerWeight;
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: %1 lbs").arg(expected));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: %1 lbs").arg(expected));
 }
 
 void Form1Test::refusedSave_data()
@@ -769,18 +747,18 @@ void Form1Test::refusedSave()
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("new_loads.txt")));
     } else {
         QVERIFY(click("clkSave"));
-        QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
         earlier = readFile(path);
         QVERIFY(earlier.startsWith("station_load.0=185.000, 15.750, -2.250"));
         QVERIFY(type(qPrintable(box), text));
     }
 
     QVERIFY(click("clkSave"));
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().parent, m_form.get());
-    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")),
-             qPrintable(messages.first().text));
-    QVERIFY2(messages.first().text.contains(reason), qPrintable(messages.first().text));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().parent, m_form.get());
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("new_loads.txt")),
+             qPrintable(m_messages.first().text));
+    QVERIFY2(m_messages.first().text.contains(reason), qPrintable(m_messages.first().text));
     QCOMPARE(entriesOf(*m_dir), QStringList {QStringLiteral("new_loads.txt")});
     if (box.isEmpty())
         QVERIFY(QFileInfo(path).isDir());
@@ -788,14 +766,14 @@ void Form1Test::refusedSave()
         QCOMPARE(readFile(path), earlier);
 
     // Mended, the next Save writes.
-    messages.clear();
+    m_messages.clear();
     if (box.isEmpty())
         QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("new_loads.txt")));
     else
         QVERIFY(type(qPrintable(box),
                      box == QLatin1String("txtCargo") ? QString() : QStringLiteral("81")));
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(path),
              QByteArray("station_load.0=185.000, 15.750, -2.250, 1.750 // Seat 2B\r\n"
                         "station_load.1=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
@@ -810,7 +788,7 @@ void Form1Test::resetEmptiesSeatMap()
         QVERIFY(click(seat));
     QVERIFY(type("txtAvgPassengerWeight", QStringLiteral("90")));
     QVERIFY(click("clk8a"));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11940 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11940 lbs"));
     const LoadingState before = m_form->loadingState();
 
     QVERIFY(click("clkReset"));
@@ -828,13 +806,13 @@ void Form1Test::resetEmptiesSeatMap()
     QCOMPARE(control<QLineEdit>("txtAvgCrewWeight")->text(), QStringLiteral("81"));
     QCOMPARE(control<QLineEdit>("txtFuel")->text(), QStringLiteral("5518"));
     QCOMPARE(control<QLineEdit>("txtCargo")->text(), QString());
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 10950 lbs"));
 
     // The seat map starts afresh: one click is one passenger at the kept weight.
     QVERIFY(click("clk5b"));
     QCOMPARE(m_form->loadingState().PassengerCount, Weight(1));
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11148 lbs"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11148 lbs"));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void Form1Test::crewWeightFromStartText()
@@ -842,7 +820,7 @@ void Form1Test::crewWeightFromStartText()
     QVERIFY(open());
     QCOMPARE(m_form->loadingState().CrewWeight, Weight(179));
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(loadFilePath(*m_dir)),
              QByteArray("station_load.0=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
                         "station_load.1=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
@@ -870,7 +848,7 @@ void Form1Test::workingDirectory()
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(program).canonicalPath());
 
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QVERIFY(QFileInfo(QDir(program).filePath(QStringLiteral("new_loads.txt"))).isFile());
 }
 
@@ -878,22 +856,22 @@ void Form1Test::missingProgramDirectory()
 {
     const QString missing = m_dir->filePath(QStringLiteral("gone"));
     m_form = std::make_unique<Form1>(missing);
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().text.contains(missing), qPrintable(messages.first().text));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(missing), qPrintable(m_messages.first().text));
     QCOMPARE(control<QLabel>("lblEmptyWeight")->text(),
              QStringLiteral("A/C Empty Weight: 10593 lbs"));
 
     // The loader goes on: seats, the display and Save's own report still work.
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    messages.clear();
+    m_messages.clear();
     QVERIFY(click("clk4a"));
     QCOMPARE(control<SeatButton>("clk4a")->color(), OccupiedSeatColor);
-    QTRY_COMPARE(caption(), QStringLiteral("Current A/C Weight: 11135 lbs"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 11135 lbs"));
     QVERIFY(click("clkSave"));
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().text.contains(QStringLiteral("new_loads.txt")),
-             qPrintable(messages.first().text));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("new_loads.txt")),
+             qPrintable(m_messages.first().text));
     QVERIFY(!QFileInfo::exists(missing));
 }
 

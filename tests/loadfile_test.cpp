@@ -1,3 +1,4 @@
+#include "linuxfaults.h"
 #include "output/loadfile.h"
 
 #include <gtest/gtest.h>
@@ -7,17 +8,13 @@
 #include <QTemporaryDir>
 
 #include <array>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 using namespace tarvelle;
+using namespace tarvelle::testsupport;
 
 namespace {
 
@@ -93,23 +90,18 @@ TEST_F(LoadFileFixture, NoSeatGivesTheThreeFixedStations)
               "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n");
 }
 
+// Every seat taken at the start weights: each station's text once, written
+// out by hand in the fixture, so that a wrong character in StationList shows.
 TEST_F(LoadFileFixture, AllSeatsGiveTwentyThreeLinesInStationOrder)
 {
-    for (const Station &station : StationList)
-        if (!station.seatButton.empty())
-            occupy({station.seatButton});
-    const auto written = lines();
-    ASSERT_EQ(written.size(), 23u);
-    for (std::size_t line = 0; line < written.size(); ++line) {
-        const Station &station = StationList[line];
-        const std::string weight = station.weight == StationWeight::Passenger ? "185"
-            : station.weight == StationWeight::Crew                           ? "179"
-                                                                              : "0";
-        EXPECT_EQ(written[line],
-                  "station_load." + std::to_string(line) + "=" + weight
-                      + std::string(station.fixedText));
-        EXPECT_TRUE(written[line].ends_with("// " + std::string(station.label)));
-    }
+    for (const char *button :
+         {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
+          "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"})
+        occupy({button});
+    const std::string expected = readFile(TARVELLE_TEST_DATA "/all_seats_loads.txt");
+    ASSERT_EQ(expected.size(), 1357u);
+    EXPECT_EQ(lines().size(), 23u);
+    EXPECT_EQ(compose(), expected);
 }
 
 TEST_F(LoadFileFixture, OnlyTheFlightAttendantTakesNumberZeroWithTheCrewWeight)
@@ -230,17 +222,13 @@ TEST_F(SaveFixture, CrewOutOfRangeKeepsTheEarlierFile)
 
 TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
 {
+    TARVELLE_GTEST_NEEDS_LINUX();
     // A write past RLIMIT_FSIZE fails like a full disk does, also for root.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.active()) << limit.error();
     occupy({"clk1a", "clk1b", "clk2a", "clk2b"});
     const SaveResult result = save();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
-    std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(limit.lift());
     expectEarlierFileKept(result);
     EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
 }
@@ -273,10 +261,12 @@ TEST_F(SaveFixture, MissingDirectoryIsReported)
 TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
 {
     // A tiny tmpfs that the earlier file and a little more fill up.
+    TARVELLE_GTEST_NEEDS_LINUX();
     const std::string mountPoint = folder + "/full";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(mountPoint)));
-    if (geteuid() != 0 || mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0)
-        GTEST_SKIP() << "needs root and a mountable tmpfs";
+    const TmpfsMount mount(mountPoint, "size=8k");
+    if (!mount.mounted())
+        GTEST_SKIP() << "needs root and a mountable tmpfs: " << mount.error();
     folder = mountPoint;
     target = folder + "/new_loads.txt";
     std::ofstream(target, std::ios::binary) << earlier;
@@ -298,7 +288,6 @@ TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
               (QStringList {".filler", "new_loads.txt"}));
     EXPECT_GT(fillerSize, 0);
-    umount(mountPoint.c_str());
 }
 
 } // namespace

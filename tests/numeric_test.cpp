@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <locale>
 #include <string>
@@ -57,7 +58,11 @@ TEST(ReadNumber, NumbersBeyondADoubleAreInfiniteOrZero)
     EXPECT_DOUBLE_EQ(ReadNumber("000000000000000000000000000000084.000000000000000000001"), 84.0);
 }
 
-TEST(ReadNumber, IgnoresTheLocale)
+// For one test, a comma for the decimal point in the C library (the locale
+// `name`) and in C++'s global locale, both set back to "C" however the test
+// ends. The C++ side takes the comma as a facet of its own: glibc's newlocale
+// leaks its search path when LOCPATH is set.
+struct CommaDecimalLocale
 {
     struct CommaDecimal : std::numpunct<char>
     {
@@ -65,16 +70,34 @@ TEST(ReadNumber, IgnoresTheLocale)
         char do_thousands_sep() const override { return '.'; }
         std::string do_grouping() const override { return "\3"; }
     };
-    const std::locale previous
-        = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
-    const char *german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+
+    explicit CommaDecimalLocale(const char *name)
+        : set(std::setlocale(LC_ALL, name) != nullptr)
+    {
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    }
+    ~CommaDecimalLocale()
+    {
+        std::locale::global(std::locale::classic());
+        std::setlocale(LC_ALL, "C");
+    }
+    const bool set;
+};
+
+// de_DE.UTF-8 writes 1.234,5: a reading that followed the locale would stop
+// at the period. The build makes it and ctest names it in LOCPATH.
+TEST(ReadNumber, IgnoresTheLocale)
+{
+    const CommaDecimalLocale german("de_DE.UTF-8");
+    const char *folder = std::getenv("LOCPATH");
+    ASSERT_TRUE(german.set) << "no de_DE.UTF-8 locale; LOCPATH=" << (folder ? folder : "(unset)");
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    ASSERT_EQ(std::use_facet<std::numpunct<char>>(std::locale()).decimal_point(), ',');
     EXPECT_DOUBLE_EQ(ReadNumber("81.5"), 81.5);
     EXPECT_DOUBLE_EQ(ReadNumber("1,5"), 1.0);
+    EXPECT_DOUBLE_EQ(ReadNumber("5518.5"), 5518.5);
     EXPECT_EQ(IntegerText(10593), "10593");
     EXPECT_EQ(IntegerText(-1234), "-1234");
-    std::locale::global(previous);
-    if (german)
-        std::setlocale(LC_ALL, "C");
 }
 
 struct RoundCase
@@ -121,8 +144,17 @@ TEST(KilogramsToPounds, FollowTheWorkedExamples)
     {
         const char *kilograms;
         int pounds;
-    } cases[] = {{"84", 185},   {"81", 179},  {"500", 1102},    {"-100", -220}, {"90", 198},
-                 {"84.5", 186}, {"250", 551}, {"14863", 32767}, {"-10", -22}};
+    } cases[] = {{"84", 185},
+                 {"81", 179},
+                 {"500", 1102},
+                 {"-100", -220},
+                 {"90", 198},
+                 {"84.5", 186},
+                 {"250", 551},
+                 {"14863", 32767},
+                 {"-10", -22},
+                 // 8377.5674 lbs: a factor of 2.2046 would give 8377.
+                 {"3800", 8378}};
     for (const auto &c : cases)
         EXPECT_EQ(RoundWeight(ReadNumber(c.kilograms) * KgToLbs), c.pounds) << c.kilograms;
     EXPECT_THROW(RoundWeight(ReadNumber("14864") * KgToLbs), OverflowError);

@@ -2,14 +2,11 @@
 // its name, written to even after it was moved, and never exchanged for
 // another folder: when the load step cannot enter it, Save writes nowhere.
 
-// Mouse input goes through the window, so a click lands on whatever control
-// lies under the pointer, as it does for a user.
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
 #include "frmsplash.h"
 #include "output/platform.h"
-#include "windowtest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,8 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-QStringList messages;
 
 // What Save writes right after start: the captain, the first officer and no cargo.
 const std::string startLoading
@@ -58,7 +53,6 @@ class ProgramFolderTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -71,19 +65,15 @@ private:
     bool open(const fs::path &folder);
     bool clickSave();
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     fs::path m_base;
     std::unique_ptr<Form1> m_form;
 };
 
-void ProgramFolderTest::initTestCase()
-{
-    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
-}
-
 void ProgramFolderTest::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_base = fs::path(m_dir->path().toStdString());
@@ -107,10 +97,7 @@ bool ProgramFolderTest::open(const fs::path &folder)
 
 bool ProgramFolderTest::clickSave()
 {
-    QWidget *save = m_form->findChild<QWidget *>(QStringLiteral("clkSave"));
-    if (save)
-        QTest::mouseClick(save, Qt::LeftButton);
-    return save != nullptr;
+    return clickChild(m_form.get(), "clkSave");
 }
 
 void ProgramFolderTest::folderNameThatIsNoUtf8()
@@ -118,19 +105,19 @@ void ProgramFolderTest::folderNameThatIsNoUtf8()
     const fs::path folder = m_base / latin1Name;
     fs::create_directory(folder);
     QVERIFY(open(folder));
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(fs::current_path(), folder);
     QVERIFY(clickSave());
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readBytes(folder / "new_loads.txt"), startLoading);
 
     // A message names the folder with a replacement character.
     fs::remove(folder / "new_loads.txt");
     fs::create_directory(folder / "new_loads.txt");
     QVERIFY(clickSave());
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(shownLatin1Name + QStringLiteral("/new_loads.txt")),
-             qPrintable(messages.first()));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(shownLatin1Name + QStringLiteral("/new_loads.txt")),
+             qPrintable(m_messages.first().text));
 }
 
 void ProgramFolderTest::movedFolderIsStillTheOneWrittenTo()
@@ -142,7 +129,7 @@ void ProgramFolderTest::movedFolderIsStillTheOneWrittenTo()
     fs::rename(folder, moved);
     fs::create_directory(folder); // someone else's, at the old name
     QVERIFY(clickSave());
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readBytes(moved / "new_loads.txt"), startLoading);
     QVERIFY(fs::is_empty(folder));
 }
@@ -155,16 +142,16 @@ void ProgramFolderTest::folderNotEnteredMeansNoSaveElsewhere()
     fs::current_path(start);
     const fs::path missing = m_base / "gone";
     m_form = std::make_unique<Form1>(missing);
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QString::fromStdString(missing.string())),
-             qPrintable(messages.first()));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(QString::fromStdString(missing.string())),
+             qPrintable(m_messages.first().text));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QVERIFY(clickSave());
-    QCOMPARE(messages.size(), 2);
-    QVERIFY2(messages.last().contains(QStringLiteral("new_loads.txt"))
-                 && messages.last().contains(QString::fromStdString(missing.string())),
-             qPrintable(messages.last()));
+    QCOMPARE(m_messages.size(), 2);
+    QVERIFY2(m_messages.last().text.contains(QStringLiteral("new_loads.txt"))
+                 && m_messages.last().text.contains(QString::fromStdString(missing.string())),
+             qPrintable(m_messages.last().text));
     QVERIFY(fs::is_empty(start));
     QVERIFY(!fs::exists(missing));
 }
@@ -180,16 +167,17 @@ void ProgramFolderTest::programInAFolderThatIsNoUtf8()
         splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(splash.data()));
         QTest::mouseClick(splash.data(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 300));
-        Form1 *loader = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<Form1 *>(widget))
-                loader = form;
-        QVERIFY(loader);
-        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+        QCOMPARE(loaderWindows().size(), 1);
+        Form1 *loader = loaderWindows().first();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
         tarvelle::platform::Error error;
         QCOMPARE(fs::current_path(), tarvelle::platform::ExecutableDirectory(error));
-        QTest::mouseClick(loader->findChild<QWidget *>(QStringLiteral("clkSave")), Qt::LeftButton);
-        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+        // Save pressed with the keyboard: a press of the mouse this soon would
+        // still count as part of the click that opened the loader.
+        QWidget *save = loader->findChild<QWidget *>(QStringLiteral("clkSave"));
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
         delete loader;
         QTRY_VERIFY(!splash);
         return;

@@ -7,13 +7,10 @@
 // The seed is printed at the start; TARVELLE_RANDOM_SEED=<seed> replays a run,
 // TARVELLE_RANDOM_EVENTS=<n> changes its length.
 
-// Mouse input goes through the window, so a click lands on whatever control
-// lies under the pointer, as it does for a user.
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
 #include "seatbutton.h"
-#include "windowtest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -151,76 +148,15 @@ const Place captain {"27.000, -2.250, 1.750", "Captain"};
 const Place firstOfficer {"27.000, 2.250, 1.750", "First Officer"};
 const Place cargoBay {"-32.500, -2.250, 1.750", "Aft Cargo Bay"};
 
-// What a line edit holds, as the keys a user presses change it. Only "all
-// selected" is ever a selection here.
-struct BoxText
-{
-    QString text;
-    qsizetype cursor = 0;
-    bool allSelected = false;
-
-    void selectAll()
-    {
-        allSelected = !text.isEmpty();
-        cursor = text.size();
-    }
-    void home()
-    {
-        allSelected = false;
-        cursor = 0;
-    }
-    void end()
-    {
-        allSelected = false;
-        cursor = text.size();
-    }
-    void insert(const QString &typed)
-    {
-        if (allSelected) {
-            text.clear();
-            cursor = 0;
-            allSelected = false;
-        }
-        text.insert(cursor, typed);
-        cursor += typed.size();
-    }
-    // Backspace and Delete remove a whole character, both halves of an emoji.
-    void backspace()
-    {
-        if (allSelected) {
-            insert(QString());
-        } else if (cursor > 0) {
-            const qsizetype length = cursor >= 2 && text[cursor - 1].isLowSurrogate()
-                    && text[cursor - 2].isHighSurrogate()
-                ? 2
-                : 1;
-            cursor -= length;
-            text.remove(cursor, length);
-        }
-    }
-    void deleteForward()
-    {
-        if (allSelected) {
-            insert(QString());
-        } else if (cursor < text.size()) {
-            const qsizetype length = cursor + 1 < text.size() && text[cursor].isHighSurrogate()
-                    && text[cursor + 1].isLowSurrogate()
-                ? 2
-                : 1;
-            text.remove(cursor, length);
-        }
-    }
-};
-
 enum Box : std::size_t { PassengerBox, CrewBox, CargoBox, FuelBox, BoxCount };
 const char *const boxNames[BoxCount]
     = {"txtAvgPassengerWeight", "txtAvgCrewWeight", "txtCargo", "txtFuel"};
 
 struct Model
 {
-    std::array<BoxText, BoxCount> boxes {BoxText {QStringLiteral("84")},
-                                         BoxText {QStringLiteral("81")}, BoxText {QString()},
-                                         BoxText {QStringLiteral("5518")}};
+    // The boxes' texts, each as the box reported it last.
+    std::array<QString, BoxCount> boxes {QStringLiteral("84"), QStringLiteral("81"), QString(),
+                                         QStringLiteral("5518")};
     std::array<bool, Seats> occupied {};
     int passengerCount = 0;
     int averagePassenger = 0; // pounds, from the last seat click that was taken
@@ -232,7 +168,16 @@ struct Model
 
     Model() { crewBoxChanged(); }
 
-    const QString &text(Box box) const { return boxes[box].text; }
+    const QString &text(Box box) const { return boxes[box]; }
+
+    // A box's text changed; the crew weight follows every text the crew box
+    // ever holds, also those it holds only between two keys.
+    void boxChanged(Box box, const QString &text)
+    {
+        boxes[box] = text;
+        if (box == CrewBox)
+            crewBoxChanged();
+    }
 
     void crewBoxChanged()
     {
@@ -496,8 +441,6 @@ QString shown(const QString &text)
     return QLatin1Char('"') + result + QLatin1Char('"');
 }
 
-QStringList recordedMessages;
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -515,10 +458,10 @@ private:
     QString typeInto(Box box);
     QString compare(int messagesBefore, int messagesExpected, const char *messageMustSay,
                     bool saved);
-    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-    void typeCharacters(QLineEdit *line, Box box, const QString &text);
-    void key(QLineEdit *line, Box box, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    QString takeEdits(std::optional<Box> typedInto);
+    void typeCharacters(QLineEdit *line, const QString &text);
 
+    MessageCapture m_messages;
     std::mt19937_64 m_random;
     TextMaker m_texts {m_random};
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -527,6 +470,7 @@ private:
     std::deque<QString> m_history;
     std::array<SeatButton *, Seats> m_seats {};
     std::array<QLineEdit *, BoxCount> m_boxes {};
+    std::array<std::unique_ptr<QSignalSpy>, BoxCount> m_edits; // each box's textChanged
     QLabel *m_caption = nullptr;
     QPushButton *m_includeFuel = nullptr;
     QPushButton *m_reset = nullptr;
@@ -556,27 +500,7 @@ bool RandomSessionTest::findControls()
         && m_includeFuel && m_reset && m_save;
 }
 
-// Every key reaches the box as a key event; the model follows it key by key,
-// since the crew box takes its weight at each change.
-void RandomSessionTest::key(QLineEdit *line, Box box, Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QTest::keyClick(line, key, modifiers);
-    BoxText &model = m_model.boxes[box];
-    if (key == Qt::Key_A && modifiers == Qt::ControlModifier)
-        model.selectAll();
-    else if (key == Qt::Key_Backspace)
-        model.backspace();
-    else if (key == Qt::Key_Delete)
-        model.deleteForward();
-    else if (key == Qt::Key_Home)
-        model.home();
-    else if (key == Qt::Key_End)
-        model.end();
-    if (box == CrewBox)
-        m_model.crewBoxChanged();
-}
-
-void RandomSessionTest::typeCharacters(QLineEdit *line, Box box, const QString &text)
+void RandomSessionTest::typeCharacters(QLineEdit *line, const QString &text)
 {
     // ASCII goes through QTest::keyClicks, which knows a key for each of its
     // characters; any other character is sent as the one key event an input
@@ -588,30 +512,33 @@ void RandomSessionTest::typeCharacters(QLineEdit *line, Box box, const QString &
         while (run < characters.size() && characters[run] < 0x80)
             ++run;
         if (run > index) {
-            const QString ascii = QString::fromUcs4(
-                reinterpret_cast<const char32_t *>(characters.data() + index), run - index);
-            if (box == CrewBox) {
-                // The crew weight follows every intermediate text, so the model
-                // needs each key on its own.
-                for (QChar character : ascii) {
-                    QTest::keyClicks(line, QString(character));
-                    m_model.boxes[box].insert(QString(character));
-                    m_model.crewBoxChanged();
-                }
-            } else {
-                QTest::keyClicks(line, ascii);
-                m_model.boxes[box].insert(ascii);
-            }
+            QTest::keyClicks(
+                line,
+                QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.data() + index),
+                                  run - index));
             index = run;
             continue;
         }
         const auto character = char32_t(characters[index++]);
-        const QString typed = QString::fromUcs4(&character, 1);
-        QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, typed, Qt::NoModifier);
-        m_model.boxes[box].insert(typed);
-        if (box == CrewBox)
-            m_model.crewBoxChanged();
+        QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, QString::fromUcs4(&character, 1),
+                            Qt::NoModifier);
     }
+}
+
+// The model takes the texts the boxes really had, in order, from their
+// textChanged signals. Only the box typed into may have changed.
+QString RandomSessionTest::takeEdits(std::optional<Box> typedInto)
+{
+    for (std::size_t box = 0; box < BoxCount; ++box) {
+        QSignalSpy &edits = *m_edits[box];
+        if (!edits.isEmpty() && typedInto != Box(box))
+            return QStringLiteral("%1 changed to %2 without being typed into")
+                .arg(QLatin1String(boxNames[box]), shown(edits.last().at(0).toString()));
+        for (const QList<QVariant> &edit : std::as_const(edits))
+            m_model.boxChanged(Box(box), edit.at(0).toString());
+        edits.clear();
+    }
+    return {};
 }
 
 QString RandomSessionTest::typeInto(Box box)
@@ -621,35 +548,35 @@ QString RandomSessionTest::typeInto(Box box)
     QString done = QLatin1String(boxNames[box]) + QLatin1Char(':');
     switch (m_texts.below(10)) {
     case 0: { // mend the end of the text
-        key(line, box, Qt::Key_End);
+        QTest::keyClick(line, Qt::Key_End);
         const int count = 1 + m_texts.below(3);
         for (int index = 0; index < count; ++index)
-            key(line, box, Qt::Key_Backspace);
+            QTest::keyClick(line, Qt::Key_Backspace);
         return done + QStringLiteral(" End, Backspace x%1").arg(count);
     }
     case 1: { // put something in front of the text
-        key(line, box, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_Home);
         const char *const fronts[] = {"-", "+", " ", "1", "9", ".", ",", "0", "a"};
         const QString front = QLatin1String(fronts[m_texts.below(int(std::size(fronts)))]);
         if (m_texts.chance(50)) {
-            key(line, box, Qt::Key_Delete);
+            QTest::keyClick(line, Qt::Key_Delete);
             done += QStringLiteral(" Home, Delete,");
         } else {
             done += QStringLiteral(" Home,");
         }
-        typeCharacters(line, box, front);
+        typeCharacters(line, front);
         return done + QStringLiteral(" type ") + shown(front);
     }
     case 2: // empty it
-        key(line, box, Qt::Key_A, Qt::ControlModifier);
-        key(line, box, m_texts.chance(50) ? Qt::Key_Backspace : Qt::Key_Delete);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, m_texts.chance(50) ? Qt::Key_Backspace : Qt::Key_Delete);
         return done + QStringLiteral(" Ctrl+A, erase");
     default:
         break;
     }
 
     // Select everything and type (or, now and then, paste) a new text over it.
-    key(line, box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
     const bool paste = m_texts.chance(10);
     const QString text = m_texts.make(paste);
     if (text.size() > 40)
@@ -658,18 +585,15 @@ QString RandomSessionTest::typeInto(Box box)
         ++m_pasted;
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
-        m_model.boxes[box].insert(text);
-        if (box == CrewBox)
-            m_model.crewBoxChanged();
         done += QStringLiteral(" Ctrl+A, paste ") + shown(text);
     } else {
         ++m_typed;
-        typeCharacters(line, box, text);
+        typeCharacters(line, text);
         done += QStringLiteral(" Ctrl+A, type ") + shown(text);
     }
     if (m_texts.chance(15)) {
         const Qt::Key after = m_texts.chance(50) ? Qt::Key_Backspace : Qt::Key_Delete;
-        key(line, box, after);
+        QTest::keyClick(line, after);
         done += after == Qt::Key_Backspace ? QStringLiteral(", Backspace")
                                            : QStringLiteral(", Delete");
     }
@@ -678,10 +602,11 @@ QString RandomSessionTest::typeInto(Box box)
 
 QString RandomSessionTest::step()
 {
-    const int messagesBefore = int(recordedMessages.size());
+    const int messagesBefore = int(m_messages.size());
     int messagesExpected = 0;
     const char *messageMustSay = "";
     bool saved = false;
+    std::optional<Box> typedInto;
     QString action;
 
     const int choice = m_texts.below(100);
@@ -699,10 +624,8 @@ QString RandomSessionTest::step()
                           taken ? QString() : QStringLiteral(" (refused)"));
     } else if (choice < 68) {
         const int box = m_texts.below(10);
-        action = typeInto(box < 4       ? PassengerBox
-                              : box < 6 ? CrewBox
-                              : box < 8 ? CargoBox
-                                        : FuelBox);
+        typedInto = box < 4 ? PassengerBox : box < 6 ? CrewBox : box < 8 ? CargoBox : FuelBox;
+        action = typeInto(*typedInto);
     } else if (choice < 76) {
         click(m_includeFuel);
         m_model.includeFuel = !m_model.includeFuel;
@@ -735,33 +658,28 @@ QString RandomSessionTest::step()
     m_history.push_back(action);
     if (m_history.size() > 20)
         m_history.pop_front();
+    if (const QString problem = takeEdits(typedInto); !problem.isEmpty())
+        return problem;
     return compare(messagesBefore, messagesExpected, messageMustSay, saved);
 }
 
 QString RandomSessionTest::compare(int messagesBefore, int messagesExpected,
                                    const char *messageMustSay, bool saved)
 {
-    const int messages = int(recordedMessages.size()) - messagesBefore;
+    const int messages = int(m_messages.size()) - messagesBefore;
     if (messages != messagesExpected) {
         return QStringLiteral("%1 message(s) expected, %2 recorded: %3")
             .arg(messagesExpected)
             .arg(messages)
-            .arg(recordedMessages.mid(messagesBefore).join(QStringLiteral(" | ")));
+            .arg(m_messages.joined(messagesBefore));
     }
-    if (messages == 1 && !recordedMessages.last().contains(QLatin1String(messageMustSay)))
+    if (messages == 1 && !m_messages.last().text.contains(QLatin1String(messageMustSay)))
         return QStringLiteral("the message does not say \"%1\": %2")
-            .arg(QLatin1String(messageMustSay), recordedMessages.last());
-
-    for (std::size_t box = 0; box < BoxCount; ++box) {
-        if (m_boxes[box]->text() != m_model.text(Box(box)))
-            return QStringLiteral("%1 holds %2, typing should have left %3")
-                .arg(QLatin1String(boxNames[box]), shown(m_boxes[box]->text()),
-                     shown(m_model.text(Box(box))));
-    }
+            .arg(QLatin1String(messageMustSay), m_messages.last().text);
 
     m_form->refreshWeight();
-    if (recordedMessages.size() != messagesBefore + messages)
-        return QStringLiteral("a tick recorded a message: ") + recordedMessages.last();
+    if (m_messages.size() != messagesBefore + messages)
+        return QStringLiteral("a tick recorded a message: ") + m_messages.last().text;
     const Model::Weight weight = m_model.currentWeight();
     ++m_outOfRange[std::size_t(weight.fault)];
     if (m_caption->text() != m_model.caption())
@@ -844,11 +762,12 @@ void RandomSessionTest::randomSession()
 
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    recordedMessages.clear();
-    Form1::setMessageHandler([](QWidget *, const QString &text) { recordedMessages << text; });
+    m_messages.clear();
     m_form = std::make_unique<Form1>(m_dir->path());
-    QVERIFY2(recordedMessages.isEmpty(), qPrintable(recordedMessages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QVERIFY(findControls());
+    for (std::size_t box = 0; box < BoxCount; ++box)
+        m_edits[box] = std::make_unique<QSignalSpy>(m_boxes[box], &QLineEdit::textChanged);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     auto *timer = m_form->findChild<QTimer *>(QStringLiteral("Timer1"));
@@ -889,7 +808,7 @@ void RandomSessionTest::randomSession()
     QVERIFY(m_pasted > 0 && m_longTexts > 0 && m_refusedClicks > 0 && m_refusedSaves > 0);
     QVERIFY(
         std::all_of(m_outOfRange.begin(), m_outOfRange.end(), [](int count) { return count > 0; }));
-    QVERIFY2(recordedMessages.size() == m_refusedClicks + m_refusedSaves,
+    QVERIFY2(m_messages.size() == m_refusedClicks + m_refusedSaves,
              "a message came from somewhere other than a refused click or Save");
 }
 

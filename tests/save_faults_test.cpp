@@ -6,36 +6,25 @@
 // mended the same window saves again (a folder that is gone stays gone: a new
 // one at its name is not the program's).
 
-// Mouse input goes through the window, so a click lands on whatever control
-// lies under the pointer, as it does for a user.
-#define QTEST_QPA_MOUSE_HANDLING
+#include "windowtest.h"
 
 #include "form1.h"
+#include "linuxfaults.h"
 #include "seatbutton.h"
-#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
+#include <memory>
 
-#include <grp.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+using namespace tarvelle::testsupport;
 
 namespace {
-
-QStringList messages;
 
 // Everything in a folder, hidden entries too, so that a left-over temporary
 // file shows.
@@ -72,47 +61,6 @@ enum class Fault {
     TargetReadOnly,
 };
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
-
-// A tmpfs mounted for one case, detached again whatever the case's outcome;
-// detached lazily, since the loader makes its folder the working directory.
-struct Mount
-{
-    QByteArray point;
-    ~Mount()
-    {
-        if (!point.isEmpty())
-            umount2(point.constData(), MNT_DETACH);
-    }
-};
-
-// The file size limit of one Save, lifted again whatever the outcome.
-struct FileSizeLimit
-{
-    rlimit previous {};
-    bool active = false;
-
-    bool set(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        if (getrlimit(RLIMIT_FSIZE, &previous) != 0)
-            return false;
-        rlimit tiny = previous;
-        tiny.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
-        return active;
-    }
-    void lift()
-    {
-        if (active)
-            setrlimit(RLIMIT_FSIZE, &previous);
-        active = false;
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    ~FileSizeLimit() { lift(); }
-};
-
 } // namespace
 
 class SaveFaultsTest : public QObject
@@ -120,18 +68,14 @@ class SaveFaultsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void faultKeepsTheEarlierFile_data();
     void faultKeepsTheEarlierFile();
 
 private:
     void runAsNobody();
-};
 
-void SaveFaultsTest::initTestCase()
-{
-    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
-}
+    MessageCapture m_messages;
+};
 
 void SaveFaultsTest::faultKeepsTheEarlierFile_data()
 {
@@ -163,7 +107,8 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     QFETCH(Fault, fault);
     QFETCH(QStringList, mustSay);
     QFETCH(bool, unprivileged);
-    if (unprivileged && geteuid() == 0) {
+    TARVELLE_QTEST_NEEDS_LINUX();
+    if (unprivileged && RunningAsRoot()) {
         runAsNobody();
         return;
     }
@@ -173,28 +118,22 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     const QString folder = base.filePath(QStringLiteral("loader"));
     const QString target = folder + QStringLiteral("/new_loads.txt");
     QVERIFY(QDir().mkpath(folder));
-    Mount mount;
+    std::unique_ptr<TmpfsMount> mount;
     if (fault == Fault::FullFileSystem) {
-        if (geteuid() != 0)
+        if (!RunningAsRoot())
             QSKIP("a tmpfs can only be mounted by root; the file size limit case covers a failing "
                   "write");
-        const QByteArray point = QFile::encodeName(folder);
-        if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=16k,mode=0755") != 0)
-            QSKIP(qPrintable(QStringLiteral("no tmpfs here: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
-        mount.point = point;
+        mount = std::make_unique<TmpfsMount>(QFile::encodeName(folder).toStdString(),
+                                             "size=16k,mode=0755");
+        if (!mount->mounted())
+            QSKIP(mount->error().c_str());
     }
 
-    messages.clear();
+    m_messages.clear();
     Form1 form(folder);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto click = [&form](const char *name) {
-        QWidget *widget = form.findChild<QWidget *>(QLatin1String(name));
-        if (widget)
-            QTest::mouseClick(widget, Qt::LeftButton);
-        return widget != nullptr;
-    };
+    auto click = [&form](const char *name) { return clickChild(&form, name); };
     auto color = [&form](const char *name) {
         return form.findChild<SeatButton *>(QLatin1String(name))->color();
     };
@@ -203,14 +142,14 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     QVERIFY(click("clk1a"));
     QVERIFY(click("clkFA"));
     QVERIFY(click("clkSave"));
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(readFile(target), firstLoading);
     QVERIFY(click("clk2a"));
 
     // The fault.
     const QString filler = folder + QStringLiteral("/.filler");
     const QString kept = target + QStringLiteral("/keep.txt");
-    FileSizeLimit limit;
+    std::unique_ptr<FileSizeLimit> limit;
     switch (fault) {
     case Fault::FolderNotWritable:
         QVERIFY(QFile::setPermissions(folder,
@@ -232,7 +171,8 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     }
     case Fault::FileSizeLimit:
         // Fewer bytes than the loading has, more than any write before it needs.
-        QVERIFY(limit.set(100));
+        limit = std::make_unique<FileSizeLimit>(100);
+        QVERIFY2(limit->active(), limit->error().c_str());
         break;
     case Fault::TargetIsDirectory: {
         QVERIFY(QFile::remove(target));
@@ -250,12 +190,12 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     const QStringList entriesBefore
         = QFileInfo::exists(folder) ? entriesOf(folder) : QStringList {};
 
-    messages.clear();
+    m_messages.clear();
     QVERIFY(click("clkSave"));
-    limit.lift();
+    limit.reset();
 
-    QCOMPARE(messages.size(), 1);
-    const QString message = messages.first();
+    QCOMPARE(m_messages.size(), 1);
+    const QString message = m_messages.first().text;
     qInfo("%s", qPrintable(message));
     QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
     switch (fault) {
@@ -302,10 +242,10 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     }
     QVERIFY(click("clkSave"));
     if (fault == Fault::FolderGone) {
-        QCOMPARE(messages.size(), 2);
+        QCOMPARE(m_messages.size(), 2);
         QCOMPARE(entriesOf(folder), QStringList {});
     } else {
-        QVERIFY2(messages.size() == 1, qPrintable(messages.join(QStringLiteral(" | "))));
+        QVERIFY2(m_messages.size() == 1, qPrintable(m_messages.joined()));
         QCOMPARE(readFile(target), mendedLoading);
         QCOMPARE(entriesOf(folder), QStringList {QStringLiteral("new_loads.txt")});
     }
@@ -322,49 +262,23 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
 // lie where nobody cannot reach.
 void SaveFaultsTest::runAsNobody()
 {
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QString program = home.filePath(QStringLiteral("save_faults_test"));
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-    QVERIFY(QFile::setPermissions(program,
-                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkpath(runtime));
-    for (const QString &path : {home.path(), program, runtime})
-        QVERIFY2(::chown(QFile::encodeName(path).constData(), Nobody, NoGroup) == 0,
-                 std::strerror(errno));
-    QVERIFY(QFile::setPermissions(
-        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-
     const QString testCase = QStringLiteral("%1:%2").arg(
         QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag()));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), home.path());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(home.path());
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setChildProcessModifier([] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0)
-            ::_exit(126);
-    });
-    child.start(program, {testCase});
-    QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
+    const ChildRun child = RunThisProgramAsNobody({testCase});
+    QVERIFY2(child.error.isEmpty(), qPrintable(child.error));
+    for (const QString &line : child.output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("QINFO")))
             qInfo("as nobody: %s", qPrintable(line.section(QLatin1Char(')'), 1).trimmed()));
     }
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             qPrintable(
-                 QStringLiteral("as nobody, exit code %1:\n%2").arg(child.exitCode()).arg(output)));
+    QVERIFY2(
+        child.normalExit && child.exitCode == 0,
+        qPrintable(
+            QStringLiteral("as nobody, exit code %1:\n%2").arg(child.exitCode).arg(child.output)));
     // The child must have run the case, not skipped it.
-    QVERIFY2(output.contains(QStringLiteral("PASS   : SaveFaultsTest::faultKeepsTheEarlierFile(%1)")
-                                 .arg(QLatin1String(QTest::currentDataTag()))),
-             qPrintable(output));
+    QVERIFY2(child.output.contains(
+                 QStringLiteral("PASS   : SaveFaultsTest::faultKeepsTheEarlierFile(%1)")
+                     .arg(QLatin1String(QTest::currentDataTag()))),
+             qPrintable(child.output));
 }
 
 TARVELLE_WINDOW_TEST_MAIN(SaveFaultsTest)

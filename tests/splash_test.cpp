@@ -21,28 +21,11 @@
 
 #include <memory>
 
-namespace {
-
-QStringList messages;
-
-QList<Form1 *> loaderWindows()
-{
-    QList<Form1 *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *form = qobject_cast<Form1 *>(widget))
-            found << form;
-    }
-    return found;
-}
-
-} // namespace
-
 class SplashTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -59,18 +42,14 @@ private slots:
 private:
     bool open();
 
+    MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<frmSplash> m_splash;
 };
 
-void SplashTest::initTestCase()
-{
-    Form1::setMessageHandler([](QWidget *, const QString &text) { messages << text; });
-}
-
 void SplashTest::init()
 {
-    messages.clear();
+    m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -142,18 +121,21 @@ void SplashTest::picture()
 {
     QVERIFY(open());
     const QImage shown = m_splash->grab().toImage();
-    const QImage picture(QStringLiteral(":/splash/splash.jpg"));
-    QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() >= 640 && picture.height() >= 433);
     const qreal ratio = shown.devicePixelRatio();
+    // At twice the density, the picture rendered for it.
+    const QImage picture(ratio == 2 ? QStringLiteral(":/splash/splash@2x.jpg")
+                                    : QStringLiteral(":/splash/splash.jpg"));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() >= 640 * ratio && picture.height() >= 433 * ratio);
 
-    // The picture lies at its own size from the top-left corner: below the
+    // The picture lies pixel for pixel from the top-left corner: below the
     // captions every point shows the picture's own pixel.
     QSet<QRgb> colours;
     for (int y = 120; y < 433; y += 7) {
         for (int x = 0; x < 640; x += 9) {
-            const QColor expected = picture.pixelColor(x, y);
-            const QColor actual = shown.pixelColor(int((x + 0.5) * ratio), int((y + 0.5) * ratio));
+            const QPoint device(int((x + 0.5) * ratio), int((y + 0.5) * ratio));
+            const QColor expected = picture.pixelColor(device);
+            const QColor actual = shown.pixelColor(device);
             const int difference = qAbs(expected.red() - actual.red())
                 + qAbs(expected.green() - actual.green()) + qAbs(expected.blue() - actual.blue());
             QVERIFY2(difference <= 2, qPrintable(QStringLiteral("at (%1,%2)").arg(x).arg(y)));
@@ -226,7 +208,7 @@ void SplashTest::clickOnPictureOpensLoader()
     QCOMPARE(emptyWeight->text(), QStringLiteral("A/C Empty Weight: 10593 lbs"));
     // The loader saves into the folder the splash was given.
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(m_dir->path()).canonicalPath());
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 
     QTRY_VERIFY(!m_splash);
     QCOMPARE(loaderWindows().size(), 1);

@@ -1,30 +1,68 @@
 #!/usr/bin/env bash
-# Runs the real program under Xvfb and takes a screenshot of each window:
-# the splash, then the loader after a click on the picture.
+# Runs the real program under an X server of its own and takes a screenshot of
+# each window at each scale: the splash, then the loader after a click on the
+# picture, with two seats taken and the keyboard focus on an empty one.
 # Usage: tools/screenshots.sh [program] [output folder]
+# SCALES (default "1 2") lists the QT_SCALE_FACTOR values; scale 1 writes
+# splash.png and loader.png, scale N writes splash-scaleN.png and loader-scaleN.png.
 set -euo pipefail
-program=${1:-build/ui/tarvelle-loader}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+program=$(realpath "${1:-build/ui/tarvelle-loader}")
 out=${2:-docs}
+scales=${SCALES:-1 2}
 mkdir -p "$out"
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Xvfb, xdotool, xwd and netpbm come with the set-up.
+bash "$here/setup.sh"
 
 workdir=$(mktemp -d)
+app=
+xvfb=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# The server picks a free display and writes its number once it takes clients.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    grep -q . "$workdir/display" 2>/dev/null && break
+    kill -0 "$xvfb" 2>/dev/null || { cat "$workdir/xvfb.log" >&2; exit 1; }
+    sleep 0.1
+done
+export DISPLAY=:$(head -1 "$workdir/display")
+
+shoot() { # window, file
+    xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"
+}
+at() { # a point of the window in device-independent pixels, scaled
+    awk -v scale="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", x * scale, y * scale }'
+}
+
 cp "$program" "$workdir/"
-"$workdir/$(basename "$program")" &
-app=$!
-splash=$(xdotool search --sync --onlyvisible --class tarvelle-loader | head -1)
-sleep 0.5
-import -window "$splash" "$out/splash.png"
-# Outside both captions, on the picture.
-xdotool mousemove --window "$splash" 40 300 click 1
-loader=$(xdotool search --sync --onlyvisible --name 'Tarvelle Cabrisan' | head -1)
-sleep 0.5
-import -window "$loader" "$out/loader.png"
-kill $app 2>/dev/null || true
-rm -rf "$workdir"
+for scale in $scales; do
+    suffix=$([ "$scale" = 1 ] && echo "" || echo "-scale$scale")
+    QT_SCALE_FACTOR=$scale "$workdir/$(basename "$program")" &
+    app=$!
+    splash=$(xdotool search --sync --onlyvisible --class tarvelle-loader | head -1)
+    sleep 0.5
+    shoot "$splash" "$out/splash$suffix.png"
+    # Outside both captions, on the picture.
+    xdotool mousemove --window "$splash" $(at 40 300) click 1
+    loader=$(xdotool search --sync --onlyvisible --name 'Tarvelle Cabrisan' | head -1)
+    sleep 0.5
+    # Seats 1A and 2B taken, then Tab to 3A; the pointer away from the window.
+    xdotool mousemove --window "$loader" $(at 128 132) click 1
+    xdotool mousemove --window "$loader" $(at 168 196) click 1
+    xdotool key --window "$loader" Tab
+    xdotool mousemove 1900 1070
+    sleep 0.5
+    shoot "$loader" "$out/loader$suffix.png"
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    app=
+done
 echo "screenshots in $out"

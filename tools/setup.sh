@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
     cmake make g++ clang libclang-rt-14-dev llvm-14 pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    locales
     fonts-liberation
-    xvfb xauth x11-utils xdotool libxcb1-dev libxcb-xtest0-dev
+    xvfb xauth x11-utils x11-apps netpbm xdotool libxcb1-dev libxcb-xtest0-dev
     desktop-file-utils appstream librsvg2-bin
 )
 

@@ -1,9 +1,11 @@
 #include "application.h"
+#include "frmsplash.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QStyleFactory>
+#include <QTimer>
 
 void ConfigureApplication(QApplication &application)
 {
@@ -27,4 +29,13 @@ void SetWindowIcon()
     for (const int size : {16, 24, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/tarvelle-loader-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+}
+
+frmSplash *StartLoader(QApplication &application)
+{
+    ConfigureApplication(application);
+    auto *splash = new frmSplash;
+    splash->show();
+    QTimer::singleShot(0, &SetWindowIcon);
+    return splash;
 }

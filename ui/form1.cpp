@@ -3,7 +3,9 @@
 #include "outlineline.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
+#include "returnkeyfilter.h"
 #include "seatbutton.h"
+#include "seatmap.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -30,25 +32,10 @@ QRect twipRect(int left, int top, int width, int height)
     return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
 }
 
-struct SeatPlace
+QString latin1(std::string_view text)
 {
-    const char *name;
-    const char *caption;
-    int left;
-    int top;
-};
-
-// Row n stands at 1680 + 600 (n - 1); A seats along the upper wall, B seats
-// along the lower one, 9B in the aisle; the flight attendant in the crew area.
-constexpr SeatPlace seatPlaces[] = {
-    {"clk1a", "1A", 1680, 1800}, {"clk1b", "1B", 1680, 2760}, {"clk2a", "2A", 2280, 1800},
-    {"clk2b", "2B", 2280, 2760}, {"clk3a", "3A", 2880, 1800}, {"clk3B", "3B", 2880, 2760},
-    {"clk4a", "4A", 3480, 1800}, {"clk4b", "4B", 3480, 2760}, {"clk5a", "5A", 4080, 1800},
-    {"clk5b", "5B", 4080, 2760}, {"clk6A", "6A", 4680, 1800}, {"clk6B", "6B", 4680, 2760},
-    {"clk7a", "7A", 5280, 1800}, {"clk7b", "7B", 5280, 2760}, {"clk8a", "8A", 5880, 1800},
-    {"clk8b", "8B", 5880, 2760}, {"clk9a", "9A", 6480, 1800}, {"clk9b", "9B", 6480, 2280},
-    {"clk9c", "9C", 6480, 2760}, {"clkFA", "FA", 840, 2760},
-};
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 struct LinePlace
 {
@@ -142,10 +129,12 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
         widget->setAutoFillBackground(opaque);
         return widget;
     };
-    auto textBox = [this](const char *name, std::string_view text, QRect place) {
-        auto *widget
-            = new QLineEdit(QString::fromLatin1(text.data(), qsizetype(text.size())), this);
+    // A screen reader names each box by what it holds and its unit.
+    auto textBox = [this](const char *name, std::string_view text, QRect place,
+                          const QString &accessibleName) {
+        auto *widget = new QLineEdit(latin1(text), this);
         widget->setObjectName(QLatin1String(name));
+        widget->setAccessibleName(accessibleName);
         widget->setGeometry(place);
         return widget;
     };
@@ -154,6 +143,7 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
         widget->setObjectName(QLatin1String(name));
         widget->setGeometry(place);
         widget->setAutoDefault(false);
+        ReturnKeyFilter::applyTo(widget);
         return widget;
     };
 
@@ -167,71 +157,48 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
     m_emptyWeight->setPalette(weightPalette);
     m_includeFuel = pushButton("Check1", "Include Fuel", twipRect(6720, 120, 1335, 255));
     m_includeFuel->setCheckable(true);
-    m_fuel = textBox("txtFuel", StartFuelText, twipRect(8160, 120, 495, 285));
+    m_fuel = textBox("txtFuel", StartFuelText, twipRect(8160, 120, 495, 285), tr("Fuel, lbs"));
     label("Label9", "lbs", twipRect(8760, 240, 255, 255), true);
     label("Label3", "Avg. Passenger Weight", twipRect(0, 840, 1815, 255), true);
-    m_passengerWeight
-        = textBox("txtAvgPassengerWeight", StartPassengerText, twipRect(1920, 840, 495, 285));
+    m_passengerWeight = textBox("txtAvgPassengerWeight", StartPassengerText,
+                                twipRect(1920, 840, 495, 285), tr("Average passenger weight, kg"));
     label("Label4", "kg", twipRect(2400, 960, 255, 255), false);
     label("Label6", "Avg. Crew Weight", twipRect(360, 1200, 1455, 255), true);
-    m_crewWeight = textBox("txtAvgCrewWeight", StartCrewText, twipRect(1920, 1200, 495, 285));
+    m_crewWeight = textBox("txtAvgCrewWeight", StartCrewText, twipRect(1920, 1200, 495, 285),
+                           tr("Average crew weight, kg"));
     label("Label5", "kg", twipRect(2400, 1320, 255, 255), true);
     label("Label7", "First Officer", twipRect(120, 1800, 855, 255), false);
     label("Label8", "Captain", twipRect(120, 3000, 615, 255), false);
     label("Label1", "Cargo Bay", twipRect(7200, 2400, 735, 255), true);
-    m_cargo = textBox("txtCargo", StartCargoText, twipRect(8040, 2400, 495, 285));
+    m_cargo = textBox("txtCargo", StartCargoText, twipRect(8040, 2400, 495, 285), tr("Cargo, kg"));
     label("Label2", "kg", twipRect(8640, 2400, 255, 255), true);
     QPushButton *resetButton = pushButton("clkReset", "Reset", twipRect(120, 3360, 855, 255));
     QPushButton *saveButton = pushButton("clkSave", "Save", twipRect(1200, 3360, 855, 255));
 
-    for (const SeatPlace &place : seatPlaces) {
-        const QString name = QLatin1String(place.name);
-        const QString caption = QLatin1String(place.caption);
-        const QString seatName = name == QLatin1String("clkFA") ? tr("Flight attendant seat")
-                                                                : tr("Seat %1").arg(caption);
+    for (std::size_t index = 0; index < SeatCount; ++index) {
+        const SeatPlace &place = SeatMap[index];
+        const QString caption = latin1(place.caption);
+        const QString seatName = index == FlightAttendantSeat ? tr("Flight attendant seat")
+                                                              : tr("Seat %1").arg(caption);
         auto *seat = new SeatButton(caption, seatName, this);
-        seat->setObjectName(name);
+        seat->setObjectName(latin1(place.name));
         seat->setGeometry(twipRect(place.left, place.top, 495, 375));
-        for (std::size_t entry = 0; entry < SeatCount; ++entry) {
-            if (StationList[entry].seatButton == place.name)
-                m_seats[entry] = seat;
-        }
         connect(seat, &QPushButton::clicked, this, [this, seat] { toggleSeat(seat); });
+        m_seats[index] = seat;
     }
 
-    // The focus order of the loader: seat rows, then the boxes and buttons.
-    const char *focusOrder[] = {"clk1a",
-                                "clk1b",
-                                "clk2a",
-                                "clk2b",
-                                "clk3a",
-                                "clk3B",
-                                "clk4a",
-                                "clk4b",
-                                "clk5a",
-                                "clk5b",
-                                "clk6A",
-                                "clk6B",
-                                "clk7a",
-                                "clk7b",
-                                "clk8a",
-                                "clk8b",
-                                "clk9a",
-                                "clk9b",
-                                "clk9c",
-                                "txtCargo",
-                                "clkReset",
-                                "txtAvgPassengerWeight",
-                                "txtAvgCrewWeight",
-                                "clkFA",
-                                "clkSave",
-                                "Check1",
-                                "txtFuel",
-                                "clk1a"};
-    for (std::size_t index = 0; index + 1 < std::size(focusOrder); ++index) {
-        setTabOrder(findChild<QWidget *>(QLatin1String(focusOrder[index])),
-                    findChild<QWidget *>(QLatin1String(focusOrder[index + 1])));
+    // The focus order of the loader: the passenger rows, then the boxes and
+    // buttons with the flight attendant's seat after the crew box, and round.
+    QList<QWidget *> focusOrder;
+    for (std::size_t index = 0; index < SeatCount; ++index) {
+        if (index != FlightAttendantSeat)
+            focusOrder << m_seats[index];
     }
+    focusOrder << m_cargo << resetButton << m_passengerWeight << m_crewWeight
+               << m_seats[FlightAttendantSeat] << saveButton << m_includeFuel << m_fuel
+               << m_seats.front();
+    for (qsizetype index = 0; index + 1 < focusOrder.size(); ++index)
+        setTabOrder(focusOrder[index], focusOrder[index + 1]);
 
     connect(m_crewWeight, &QLineEdit::textChanged, this, &Form1::changeCrewWeight);
     connect(resetButton, &QPushButton::clicked, this, &Form1::reset);
@@ -244,7 +211,7 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
     timer->start();
 
     loadStep();
-    findChild<QWidget *>(QStringLiteral("clk1a"))->setFocus();
+    m_seats.front()->setFocus();
 }
 
 void Form1::setMessageHandler(MessageHandler handler)

@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +42,75 @@ QLabel *caption(const char *name, const char *text, int pointSize, QRect place, 
     return label;
 }
 
+// The picture for a screen of `ratio` device pixels per pixel: the one rendered
+// for it where there is one, else the next sharper one scaled smoothly.
+QImage pictureFor(qreal ratio)
+{
+    const QString small = QStringLiteral(":/splash/splash.jpg");
+    const QString large = QStringLiteral(":/splash/splash@2x.jpg");
+    if (ratio == 1)
+        return QImage(small);
+    if (ratio == 2)
+        return QImage(large);
+    const QSize size(qRound(640 * ratio), qRound(445 * ratio));
+    return QImage(ratio > 1 ? large : small)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The splash closes as the first click of a double click ends, and the
+// loader window may open under the pointer: the second press would land on
+// a seat. The loader takes no mouse button events until the gesture that
+// opened it is over: a press within the double-click interval is swallowed
+// with everything up to its release. Then, or when the interval passes with
+// no press, the guard goes.
+class GestureGuard : public QObject
+{
+public:
+    explicit GestureGuard(QWidget *loader)
+        : QObject(loader)
+        , m_window(loader->windowHandle())
+    {
+        setObjectName(QStringLiteral("splashGestureGuard"));
+        m_window->installEventFilter(this);
+        QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [this] {
+            if (!m_swallowing)
+                end();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_swallowing = true;
+            return true;
+        case QEvent::MouseMove:
+            return m_swallowing;
+        case QEvent::MouseButtonRelease:
+            if (!m_swallowing)
+                return false;
+            if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+                end();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void end()
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWindow> m_window;
+    bool m_swallowing = false;
+};
+
 } // namespace
 
 frmSplash::frmSplash(const QString &programDirectory, QWidget *parent)
@@ -61,13 +134,20 @@ frmSplash::frmSplash(const QString &programDirectory, QWidget *parent)
 
 void frmSplash::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
     // Decoded at the first paint, so the window is on screen without waiting
     // for the JPEG; and through a QImage, so it stays out of the pixmap cache
-    // and goes with the splash.
-    if (m_picture.isNull())
-        m_picture = QPixmap::fromImage(QImage(QStringLiteral(":/splash/splash.jpg")));
-    // Drawn at its own size from the top-left corner; its last rows fall below the window.
-    QPainter painter(this);
+    // and goes with the splash. Again when the window moves to a screen of
+    // another density.
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (m_picture.isNull() || m_pictureRatio != ratio) {
+        QImage picture = pictureFor(ratio);
+        picture.setDevicePixelRatio(1);
+        m_picture = QPixmap::fromImage(std::move(picture));
+        m_pictureRatio = ratio;
+    }
+    // Drawn pixel for pixel from the top-left corner; its last rows fall below the window.
+    painter.scale(1 / ratio, 1 / ratio);
     painter.drawPixmap(0, 0, m_picture);
 }
 
@@ -79,8 +159,10 @@ void frmSplash::mousePressEvent(QMouseEvent *event)
 void frmSplash::mouseReleaseEvent(QMouseEvent *event)
 {
     // A click is a press and a release of the left button on the picture.
+    // Once it has opened the loader, the rest of a double click that the
+    // window system had already sent here opens nothing more.
     const bool click = m_pressed && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
+        && rect().contains(event->position().toPoint()) && !m_loaderOpened;
     m_pressed = false;
     if (click)
         openLoader();
@@ -88,8 +170,10 @@ void frmSplash::mouseReleaseEvent(QMouseEvent *event)
 
 void frmSplash::openLoader()
 {
+    m_loaderOpened = true;
     auto *loader = new Form1(m_programDirectory);
     loader->setAttribute(Qt::WA_DeleteOnClose);
     loader->show();
+    new GestureGuard(loader);
     close();
 }

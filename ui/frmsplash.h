@@ -24,6 +24,8 @@ private:
     void openLoader();
 
     QString m_programDirectory;
-    QPixmap m_picture;
+    QPixmap m_picture; // in device pixels, for m_pictureRatio
+    qreal m_pictureRatio = 0;
     bool m_pressed = false;
+    bool m_loaderOpened = false;
 };

@@ -1,15 +1,10 @@
 #include "application.h"
-#include "frmsplash.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    ConfigureApplication(application);
-    auto *splash = new frmSplash;
-    splash->show();
-    QTimer::singleShot(0, &SetWindowIcon);
+    StartLoader(application);
     return application.exec();
 }

@@ -1,14 +1,17 @@
 #include "seatbutton.h"
 
+#include "returnkeyfilter.h"
+
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+
+#include <cmath>
 
 SeatButton::SeatButton(const QString &caption, const QString &seatName, QWidget *parent)
     : QPushButton(caption, parent)
     , m_seatName(seatName)
 {
     setAutoDefault(false);
+    ReturnKeyFilter::applyTo(this);
     describeState();
 }
 
@@ -27,7 +30,7 @@ QColor SeatButton::toQColor(tarvelle::SeatColor color)
 }
 
 // Red and green alone do not tell every user, nor a screen reader, whether a
-// seat is taken: say it in words too.
+// seat is taken: say it in words too. The caption stays the button's name.
 void SeatButton::describeState()
 {
     const QString state = tarvelle::IsOccupied(m_color) ? tr("occupied") : tr("empty");
@@ -37,37 +40,57 @@ void SeatButton::describeState()
 }
 
 // The face is filled with the seat colour itself, so what the user sees is the
-// colour the loader reads; a raised or, while pressed, sunken edge frames it.
+// colour the loader reads. An occupied seat is drawn pressed in, as a toggle
+// button that stays down, so that its shape tells it apart as well as its
+// colour; an empty one stands raised.
+//
+// Edges and the focus ring are laid out in device pixels, in whole multiples
+// of one unit (one pixel at scale 1, two at scale 2), so that at any scale they
+// fall on whole pixels and are as thick on all four sides.
 void SeatButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect area = rect();
-    painter.fillRect(area, toQColor(m_color));
+    const qreal ratio = painter.device()->devicePixelRatio();
+    const QPointF origin = painter.deviceTransform().map(QPointF(0, 0));
+    const QPoint snapped(qRound(origin.x()), qRound(origin.y()));
+    const int width = qRound(origin.x() + this->width() * ratio) - snapped.x();
+    const int height = qRound(origin.y() + this->height() * ratio) - snapped.y();
+    const int unit = qMax(1, qRound(ratio));
 
-    // Edges as filled rows and columns, so they fall on whole pixels at any scale.
-    const bool sunken = isDown();
-    const QColor light = sunken ? QColor(64, 64, 64) : QColor(255, 255, 255);
-    const QColor dark = sunken ? QColor(255, 255, 255) : QColor(64, 64, 64);
-    const int width = area.width();
-    const int height = area.height();
-    painter.fillRect(0, 0, width, 1, Qt::black);
-    painter.fillRect(0, height - 1, width, 1, Qt::black);
-    painter.fillRect(0, 0, 1, height, Qt::black);
-    painter.fillRect(width - 1, 0, 1, height, Qt::black);
-    painter.fillRect(1, 1, width - 2, 1, light);
-    painter.fillRect(1, 1, 1, height - 2, light);
-    painter.fillRect(1, height - 2, width - 2, 1, dark);
-    painter.fillRect(width - 2, 1, 1, height - 2, dark);
+    painter.save();
+    painter.setWorldTransform(QTransform()
+                                  .scale(1 / ratio, 1 / ratio)
+                                  .translate(snapped.x() - origin.x(), snapped.y() - origin.y()));
+    const auto frame = [&painter, width, height](int inset, int thickness, const QColor &color) {
+        const int side = inset + thickness;
+        painter.fillRect(inset, inset, width - 2 * inset, thickness, color);
+        painter.fillRect(inset, height - side, width - 2 * inset, thickness, color);
+        painter.fillRect(inset, side, thickness, height - 2 * side, color);
+        painter.fillRect(width - side, side, thickness, height - 2 * side, color);
+    };
+    painter.fillRect(0, 0, width, height, toQColor(m_color));
+    frame(0, unit, Qt::black);
 
-    const QRect textArea = sunken ? area.translated(1, 1) : area;
-    painter.setPen(Qt::black);
-    painter.drawText(textArea, Qt::AlignCenter, text());
+    const bool sunken = tarvelle::IsOccupied(m_color) || isDown();
+    const QColor light(255, 255, 255);
+    const QColor dark(64, 64, 64);
+    const QColor &upperLeft = sunken ? dark : light;
+    const QColor &lowerRight = sunken ? light : dark;
+    painter.fillRect(unit, unit, width - 2 * unit, unit, upperLeft);
+    painter.fillRect(unit, unit, unit, height - 2 * unit, upperLeft);
+    painter.fillRect(unit, height - 2 * unit, width - 2 * unit, unit, lowerRight);
+    painter.fillRect(width - 2 * unit, unit, unit, height - 2 * unit, lowerRight);
 
+    // Black stands out from the red and the green face alike (5:1 and 15:1),
+    // white beside it from the black; a unit of face colour keeps the ring
+    // apart from the edge.
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = area.adjusted(3, 3, -3, -3);
-        focus.backgroundColor = toQColor(m_color);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        frame(3 * unit, unit, Qt::black);
+        frame(4 * unit, unit, Qt::white);
     }
+    painter.restore();
+
+    const qreal shift = sunken ? unit / ratio : 0;
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(rect()).translated(shift, shift), Qt::AlignCenter, text());
 }

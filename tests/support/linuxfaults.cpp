@@ -1,0 +1,190 @@
+#include "linuxfaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tarvelle::testsupport {
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+// The mount's source names the test process, so that a mount left behind by
+// a process that is gone can be told from one another test still uses.
+constexpr std::string_view SourcePrefix = "tarvelle-test-";
+
+std::string systemError()
+{
+    return std::strerror(errno);
+}
+
+// Moves this process (its main thread, where the tests run) into a mount
+// namespace of its own, once: its mounts end with it, however it ends.
+bool ownMountNamespace()
+{
+    static const bool own = ::unshare(CLONE_NEWNS) == 0
+        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
+// /proc/self/mounts writes blanks and the like as octal escapes ("\040").
+std::string unescaped(const std::string &field)
+{
+    std::string result;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+        if (field[at] == '\\' && at + 3 < field.size()) {
+            result += char(std::strtol(field.substr(at + 1, 3).c_str(), nullptr, 8));
+            at += 3;
+        } else {
+            result += field[at];
+        }
+    }
+    return result;
+}
+
+void detachMountsOfEndedRuns()
+{
+    std::ifstream mounts("/proc/self/mounts");
+    std::string source;
+    std::string point;
+    std::string rest;
+    while (mounts >> source >> point && std::getline(mounts, rest)) {
+        if (!source.starts_with(SourcePrefix))
+            continue;
+        const long process = std::atol(source.c_str() + SourcePrefix.size());
+        if (process > 0 && ::kill(pid_t(process), 0) != 0 && errno == ESRCH)
+            ::umount2(unescaped(point).c_str(), MNT_DETACH);
+    }
+}
+
+ChildRun failed(const QString &error)
+{
+    ChildRun run;
+    run.error = error;
+    return run;
+}
+
+} // namespace
+
+bool RunningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+TmpfsMount::TmpfsMount(const std::string &point, const std::string &options)
+    : m_point(point)
+{
+    if (!RunningAsRoot()) {
+        m_error = "a tmpfs can only be mounted by root";
+        return;
+    }
+    if (!ownMountNamespace())
+        detachMountsOfEndedRuns();
+    const std::string source = std::string(SourcePrefix) + std::to_string(::getpid());
+    if (::mount(source.c_str(), point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        m_error = "no tmpfs here: " + systemError();
+        return;
+    }
+    m_mounted = true;
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (m_mounted)
+        ::umount2(m_point.c_str(), MNT_DETACH);
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        m_error = systemError();
+        return;
+    }
+    m_previousSoftLimit = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        m_error = systemError();
+        return;
+    }
+    m_active = true;
+}
+
+bool FileSizeLimit::lift()
+{
+    bool lifted = true;
+    if (m_active) {
+        rlimit limit {};
+        lifted = ::getrlimit(RLIMIT_FSIZE, &limit) == 0;
+        limit.rlim_cur = m_previousSoftLimit;
+        lifted = lifted && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        m_active = false;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    return lifted;
+}
+
+ChildRun RunThisProgramAsNobody(const QStringList &arguments)
+{
+    ChildRun run;
+    QTemporaryDir home;
+    if (!home.isValid())
+        return failed(QStringLiteral("no temporary folder: %1").arg(home.errorString()));
+    const QString program
+        = home.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (!QFile::copy(QCoreApplication::applicationFilePath(), program)
+        || !QFile::setPermissions(program,
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadOther | QFileDevice::ExeOther))
+        return failed(QStringLiteral("cannot copy the program to %1").arg(program));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    if (!QDir().mkpath(runtime))
+        return failed(QStringLiteral("cannot make %1").arg(runtime));
+    for (const QString &path : {home.path(), program, runtime}) {
+        if (::chown(QFile::encodeName(path).constData(), Nobody, NoGroup) != 0)
+            return failed(QStringLiteral("cannot give %1 to nobody: %2")
+                              .arg(path, QString::fromStdString(systemError())));
+    }
+    if (!QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return failed(QStringLiteral("cannot make %1 private").arg(runtime));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), home.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(home.path());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(126);
+    });
+    child.start(program, arguments);
+    if (!child.waitForFinished(120000))
+        return failed(child.errorString());
+    run.output = QString::fromLocal8Bit(child.readAll());
+    run.normalExit = child.exitStatus() == QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    return run;
+}
+
+} // namespace tarvelle::testsupport

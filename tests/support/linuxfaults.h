@@ -1,0 +1,97 @@
+// Faults that Save is tested against and that only Linux can make on demand:
+// a tiny tmpfs that fills up, a file size limit, and a run as another user.
+// Everything here exists on every system so that the tests compile; elsewhere
+// each guard reports that it cannot work. A test that needs one of them says
+// so first, with TARVELLE_GTEST_NEEDS_LINUX() or TARVELLE_QTEST_NEEDS_LINUX(),
+// and is skipped where it cannot run.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+
+namespace tarvelle::testsupport {
+
+#ifdef __linux__
+inline constexpr bool OnLinux = true;
+#else
+inline constexpr bool OnLinux = false;
+#endif
+
+#define TARVELLE_GTEST_NEEDS_LINUX()                                                               \
+    do {                                                                                           \
+        if (!tarvelle::testsupport::OnLinux)                                                       \
+            GTEST_SKIP() << "needs Linux";                                                         \
+    } while (false)
+
+#define TARVELLE_QTEST_NEEDS_LINUX()                                                               \
+    do {                                                                                           \
+        if (!tarvelle::testsupport::OnLinux)                                                       \
+            QSKIP("needs Linux");                                                                  \
+    } while (false)
+
+bool RunningAsRoot();
+
+// A tmpfs mounted on an existing folder for the guard's life, e.g. with the
+// options "size=8k". Needs root; mounted() says whether it worked, error()
+// why not. It is detached lazily at the end, since the loader keeps its
+// folder as the working directory, also when the test failed. The mount lives
+// in a mount namespace of this test process's own, so that a test that is
+// killed leaves no mount behind either; where no such namespace can be made,
+// the mounts of earlier runs that are gone are detached before a new one.
+class TmpfsMount
+{
+public:
+    TmpfsMount(const std::string &point, const std::string &options);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount &) = delete;
+    TmpfsMount &operator=(const TmpfsMount &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    const std::string &error() const { return m_error; }
+
+private:
+    std::string m_point;
+    std::string m_error;
+    bool m_mounted = false;
+};
+
+// A file size limit (RLIMIT_FSIZE) for the guard's life or until lift(), for
+// root too. SIGXFSZ is ignored meanwhile, so a write past the limit fails with
+// "File too large" instead of ending the test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit() { lift(); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool active() const { return m_active; }
+    const std::string &error() const { return m_error; }
+    bool lift(); // true when the earlier limit is back
+
+private:
+    std::uint64_t m_previousSoftLimit = 0;
+    bool m_active = false;
+    std::string m_error;
+};
+
+struct ChildRun
+{
+    QString error; // empty when the child was started and ended
+    bool normalExit = false;
+    int exitCode = -1;
+    QString output; // standard output and error together
+};
+
+// Runs this test program again with `arguments` as the user nobody (root
+// only: permissions do not stop root). The child is a copy of the program in
+// a folder of nobody's own, which is also its HOME, TMPDIR and runtime folder,
+// since the build folder may lie where nobody cannot reach.
+ChildRun RunThisProgramAsNobody(const QStringList &arguments);
+
+} // namespace tarvelle::testsupport
