@@ -1,28 +1,40 @@
 # The two commands of the README: `make run` and `make test`. Each installs
 # what is missing, builds, and then starts the program or runs every test.
+# `make run` needs only the packages that build and run the program, and builds
+# the program alone; `make test` adds the test tools and builds everything.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench setup build clean package install-desktop
+.PHONY: run test bench setup setup-test build build-all clean package install-desktop
 
 setup:
-	bash tools/setup.sh
+	bash tools/setup.sh run
 
+setup-test:
+	bash tools/setup.sh run test
+
+# The program alone. A first configure leaves the tests out, since their
+# packages may be missing; a folder `make test` configured keeps its tests.
 build: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+	cmake --build $(BUILD_DIR) --target tarvelle-loader --parallel $(JOBS)
+
+build-all: setup-test
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 run: build
 	$(BUILD_DIR)/ui/tarvelle-loader
 
-test: format-check build
+test: format-check build-all
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check
-format-check: setup
+format-check: setup-test
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # Every test again, built with the address, leak and undefined-behaviour
@@ -38,7 +50,7 @@ SANITIZER_ENV = \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	$(if $(wildcard tests/sanitizers/lsan.supp),LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp)
 
-test-sanitize: setup
+test-sanitize: setup-test
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARVELLE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(SANITIZE_DIR) --output-on-failure --parallel $(JOBS)
@@ -46,7 +58,7 @@ test-sanitize: setup
 # The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS:
 # 10 s by default, for quick feedback; CI (.ci/run) fuzzes the whole minute.
 FUZZ_SECONDS ?= 10
-fuzz: setup
+fuzz: setup-test
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
 
 # Line coverage of model/ and output/ from the committed fuzz corpora (llvm-cov,
@@ -65,7 +77,7 @@ install-desktop: $(if $(DIR),,build)
 
 # Start-up, memory and idle CPU of the loader against a bare Qt window, and the
 # core under Google Benchmark; builds into build-bench, not part of `make test`.
-bench: setup
+bench: setup-test
 	bash bench/run.sh
 
 clean:

@@ -388,6 +388,71 @@ void CheckComposeLoadFile(std::string_view cargoText, TailReader &tail)
                      + std::to_string(content->cargoWeight));
 }
 
+// The weight refresh with the input in one box and texts near the limits in the
+// others: the weight is the step-by-step sum when every step fits; otherwise an
+// entry is named only when its own pounds do not fit, and else the end of the
+// range the failing step passed.
+void CheckRefresh(std::string_view text, TailReader &tail)
+{
+    static constexpr std::string_view others[]
+        = {"",      "81",    "5518",   "8000",  "15000", "-14000", "14864", "-14864",
+           "32768", "30000", "-20000", "10000", "6000",  "-13000", "84",    "1e9"};
+    std::string_view boxes[3]; // crew, cargo, fuel
+    const std::uint8_t choice = tail.Byte();
+    for (std::string_view &box : boxes)
+        box = others[tail.Byte() % std::size(others)];
+    boxes[choice % 3] = text;
+    const bool includeFuel = (choice & 0x80) != 0;
+    LoadingState state;
+    state.EmptyWeight = 10593;
+    state.PassengerWeight = tail.Int16();
+    state.FuelWeight = tail.Int16();
+    const LoadingState before = state;
+
+    const auto fuel = ReferenceRound(ReferenceNumber(boxes[2]));
+    const auto cargo = ReferenceRound(ReferenceNumber(boxes[1]) * PoundsPerKilogram);
+    const auto oneCrewMember = ReferenceRound(ReferenceNumber(boxes[0]) * PoundsPerKilogram);
+    WeightFault fault = WeightFault::None;
+    std::optional<std::int32_t> weight;
+    if (includeFuel && !fuel)
+        fault = WeightFault::Fuel;
+    else if (!cargo)
+        fault = WeightFault::Cargo;
+    else if (!oneCrewMember)
+        fault = WeightFault::Crew;
+    else {
+        const double crewAndEmpty = ReferenceNumber(boxes[0]) * 2 * PoundsPerKilogram + 10593;
+        weight = ReferenceRound(crewAndEmpty);
+        double passed = crewAndEmpty;
+        for (const std::int32_t term : {std::int32_t {state.PassengerWeight}, *cargo,
+                                        includeFuel ? *fuel : std::int32_t {0}}) {
+            if (!weight)
+                break;
+            passed = double(term);
+            weight = InWeightRange(std::int64_t {*weight} + term);
+        }
+        if (!weight)
+            fault = passed > 0 ? WeightFault::TotalAboveRange : WeightFault::TotalBelowRange;
+    }
+
+    const RefreshResult result = RefreshWeight(state, {boxes[0], boxes[1], boxes[2], includeFuel});
+    const std::string detail = "crew '" + std::string(boxes[0]) + "', cargo '"
+        + std::string(boxes[1]) + "', fuel '" + std::string(boxes[2]) + "', fuel "
+        + (includeFuel ? "in" : "out") + ", passengers " + std::to_string(before.PassengerWeight)
+        + ": weight " + WeightText(result.weight) + ", fault " + std::to_string(int(result.fault))
+        + "; reference " + WeightText(weight) + ", fault " + std::to_string(int(fault));
+    const std::optional<std::int32_t> actual
+        = result.weight ? std::optional<std::int32_t>(*result.weight) : std::nullopt;
+    if (actual != weight || result.fault != fault || result.fuelOutOfRange != !fuel)
+        Violated("the refresh names an entry only when its own weight does not fit", detail);
+    const bool stored = state.CurrentWeight == (weight ? *weight : before.CurrentWeight)
+        && state.CargoWeight == (weight ? *cargo : before.CargoWeight)
+        && state.FuelWeight == (weight && fuel ? *fuel : before.FuelWeight);
+    if (!stored)
+        Violated("the refresh stores its weights only when they are shown, the fuel only in range",
+                 detail);
+}
+
 } // namespace
 
 void CheckProperties(const std::uint8_t *data, std::size_t size)
@@ -424,6 +489,8 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
 
     TailReader tail(data, size);
     CheckComposeLoadFile(text, tail);
+    TailReader refreshTail(data, size);
+    CheckRefresh(text, refreshTail);
 }
 
 } // namespace tarvelle::fuzz

@@ -159,35 +159,57 @@ struct Model
     }
 };
 
-// What one refresh must show: the weight, or the entry the tooltip names.
-// The rule for naming the entry, and for a fuel text while Include Fuel is
-// off, lives here and nowhere else in this file.
+// What one refresh must show: the weight, or what the tooltip names. The rule
+// for naming an entry or the total, and for a fuel text while Include Fuel is
+// off (not counted, but still reported when it does not fit), lives here and
+// nowhere else in this file.
 struct ExpectedRefresh
 {
     std::optional<int> weight;
     WeightFault fault = WeightFault::None;
-    int fuel = 0;
+    bool fuelOutOfRange = false;
+    std::optional<int> fuel; // stored when it fits
     int cargo = 0;
 };
 
 ExpectedRefresh Refresh(const Model &model, bool includeFuel)
 {
+    ExpectedRefresh expected;
     const auto fuel = Pounds(ModelNumber(model.boxes[FuelBox]));
-    if (!fuel)
-        return {std::nullopt, WeightFault::Fuel};
     const auto cargo = FromKilograms(model.boxes[CargoBox]);
-    if (!cargo)
-        return {std::nullopt, WeightFault::Cargo};
-    auto weight = Pounds(ModelNumber(model.boxes[CrewBox]) * 2 * PoundsPerKilogram + model.empty);
-    if (!weight)
-        return {std::nullopt, WeightFault::Crew};
-    if (!(weight = Fits(static_cast<long long>(*weight) + model.passengers)))
-        return {std::nullopt, WeightFault::Passengers};
-    if (!(weight = Fits(static_cast<long long>(*weight) + *cargo)))
-        return {std::nullopt, WeightFault::Cargo};
-    if (includeFuel && !(weight = Fits(static_cast<long long>(*weight) + *fuel)))
-        return {std::nullopt, WeightFault::Fuel};
-    return {weight, WeightFault::None, *fuel, *cargo};
+    expected.fuelOutOfRange = !fuel;
+    // An entry is named only when its own weight does not fit.
+    if (includeFuel && !fuel)
+        expected.fault = WeightFault::Fuel;
+    else if (!cargo)
+        expected.fault = WeightFault::Cargo;
+    else if (!FromKilograms(model.boxes[CrewBox]))
+        expected.fault = WeightFault::Crew;
+    if (expected.fault != WeightFault::None)
+        return expected;
+    // Then the total, named by the end of the range it passes.
+    const auto past = [](long long term) {
+        return term > 0 ? WeightFault::TotalAboveRange : WeightFault::TotalBelowRange;
+    };
+    const double crewAndEmpty
+        = ModelNumber(model.boxes[CrewBox]) * 2 * PoundsPerKilogram + model.empty;
+    auto weight = Pounds(crewAndEmpty);
+    if (!weight) {
+        expected.fault
+            = crewAndEmpty > 0 ? WeightFault::TotalAboveRange : WeightFault::TotalBelowRange;
+        return expected;
+    }
+    const long long terms[] = {model.passengers, *cargo, includeFuel ? *fuel : 0};
+    for (const long long term : terms) {
+        if (!(weight = Fits(*weight + term))) {
+            expected.fault = past(term);
+            return expected;
+        }
+    }
+    expected.weight = weight;
+    expected.fuel = fuel;
+    expected.cargo = *cargo;
+    return expected;
 }
 
 struct Place
@@ -527,7 +549,8 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
                 state,
                 {model.boxes[CrewBox], model.boxes[CargoBox], model.boxes[FuelBox], includeFuel});
             const ExpectedRefresh expected = Refresh(model, includeFuel);
-            if (result.weight != expected.weight || result.fault != expected.fault)
+            if (result.weight != expected.weight || result.fault != expected.fault
+                || result.fuelOutOfRange != expected.fuelOutOfRange)
                 Violated("refresh gives "
                          + (result.weight ? std::to_string(*result.weight) : "none") + " fault "
                          + std::to_string(int(result.fault)) + ", the model "
@@ -540,7 +563,8 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
                 Violated("the caption is '" + result.caption + "', the model '" + caption + "'");
             if (expected.weight) {
                 model.current = *expected.weight;
-                model.fuel = expected.fuel;
+                if (expected.fuel)
+                    model.fuel = *expected.fuel;
                 model.cargo = expected.cargo;
             }
             break;

@@ -9,6 +9,16 @@ Weight kilogramsText(std::string_view text)
     return RoundWeight(ReadNumber(text) * KgToLbs);
 }
 
+// The weight, or nothing when it does not fit.
+std::optional<Weight> fitting(double pounds)
+{
+    try {
+        return RoundWeight(pounds);
+    } catch (const OverflowError &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void LoadState(LoadingState &state, std::string_view crewText)
@@ -25,25 +35,44 @@ std::string EmptyWeightCaption(const LoadingState &state)
 RefreshResult RefreshWeight(LoadingState &state, const RefreshInputs &inputs)
 {
     RefreshResult result;
-    // Each step names the entry it depends on, so a failure says which box to mend.
-    try {
+    // Each entry's own weight first, so that an entry is named only when it is
+    // the one to mend.
+    const std::optional<Weight> fuel = fitting(ReadNumber(inputs.fuelText));
+    const std::optional<Weight> cargo = fitting(ReadNumber(inputs.cargoText) * KgToLbs);
+    const bool crewFits = fitting(ReadNumber(inputs.crewText) * KgToLbs).has_value();
+    result.fuelOutOfRange = !fuel;
+    if (inputs.includeFuel && !fuel)
         result.fault = WeightFault::Fuel;
-        const Weight fuel = RoundWeight(ReadNumber(inputs.fuelText));
+    else if (!cargo)
         result.fault = WeightFault::Cargo;
-        const Weight cargo = kilogramsText(inputs.cargoText);
-        // Both crew members and the empty weight are summed as doubles and rounded once.
+    else if (!crewFits)
         result.fault = WeightFault::Crew;
-        Weight current = RoundWeight(ReadNumber(inputs.crewText) * 2 * KgToLbs + state.EmptyWeight);
-        result.fault = WeightFault::Passengers;
+    if (result.fault != WeightFault::None) {
+        result.caption = std::string(OutOfRangeCaption);
+        return result;
+    }
+
+    // Every entry fits on its own; a step that fails now takes the sum past
+    // one end of the range, the end its term points to.
+    auto direction = [](double term) {
+        return term > 0 ? WeightFault::TotalAboveRange : WeightFault::TotalBelowRange;
+    };
+    try {
+        // Both crew members and the empty weight are summed as doubles and rounded once.
+        const double crewAndEmpty = ReadNumber(inputs.crewText) * 2 * KgToLbs + state.EmptyWeight;
+        result.fault = direction(crewAndEmpty);
+        Weight current = RoundWeight(crewAndEmpty);
+        result.fault = direction(state.PassengerWeight);
         current = CheckedAdd(current, state.PassengerWeight);
-        result.fault = WeightFault::Cargo;
-        current = CheckedAdd(current, cargo);
+        result.fault = direction(*cargo);
+        current = CheckedAdd(current, *cargo);
         if (inputs.includeFuel) {
-            result.fault = WeightFault::Fuel;
-            current = CheckedAdd(current, fuel);
+            result.fault = direction(*fuel);
+            current = CheckedAdd(current, *fuel);
         }
-        state.FuelWeight = fuel;
-        state.CargoWeight = cargo;
+        if (fuel)
+            state.FuelWeight = *fuel;
+        state.CargoWeight = *cargo;
         state.CurrentWeight = current;
         result.weight = current;
         result.fault = WeightFault::None;
@@ -68,10 +97,26 @@ bool ChangeCrewWeight(LoadingState &state, std::string_view crewText)
 SeatColor ToggleSeat(LoadingState &state, SeatColor color, std::string_view passengerText)
 {
     const bool wasEmpty = color == EmptySeatColor;
-    const Weight count
-        = wasEmpty ? CheckedAdd(state.PassengerCount, 1) : CheckedSubtract(state.PassengerCount, 1);
-    const Weight average = kilogramsText(passengerText);
-    const Weight total = CheckedMultiply(count, average);
+    // The message tells one passenger too heavy from too many of them.
+    Weight count = 0;
+    Weight average = 0;
+    Weight total = 0;
+    try {
+        count = wasEmpty ? CheckedAdd(state.PassengerCount, 1)
+                         : CheckedSubtract(state.PassengerCount, 1);
+    } catch (const OverflowError &) {
+        throw SeatWeightError("the passengers' total weight is out of range", false);
+    }
+    try {
+        average = kilogramsText(passengerText);
+    } catch (const OverflowError &) {
+        throw SeatWeightError("one passenger's weight is out of range", true);
+    }
+    try {
+        total = CheckedMultiply(count, average);
+    } catch (const OverflowError &) {
+        throw SeatWeightError("the passengers' total weight is out of range", false);
+    }
 
     state.PassengerCount = count;
     state.AvgPassengerWeight = average;

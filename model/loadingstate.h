@@ -74,35 +74,54 @@ struct RefreshInputs
     bool includeFuel = false;
 };
 
-// The entry whose value or addition took the weight out of range.
+// Why the weight cannot be shown. An entry is named only when its own weight
+// in pounds does not fit (one crew member, the cargo, the fuel while it is
+// counted); when each entry fits and their sum does not, the total is at fault.
 enum class WeightFault {
     None,
     Fuel,
     Cargo,
     Crew,
-    Passengers,
+    TotalAboveRange, // the sum passes 32767 lbs
+    TotalBelowRange, // the sum passes -32768 lbs
 };
 
 struct RefreshResult
 {
     std::optional<Weight> weight; // empty when out of range
     WeightFault fault = WeightFault::None;
+    // The fuel text's own weight does not fit, whether Include Fuel counts it or not.
+    bool fuelOutOfRange = false;
     std::string caption; // for lblCurrentWeight
 };
 
 inline constexpr std::string_view CurrentWeightPrefix = "Current A/C Weight: ";
 inline constexpr std::string_view OutOfRangeCaption = "Current A/C Weight: out of range";
 
-// Rebuilds CurrentWeight from the boxes, EmptyWeight and PassengerWeight.
-// Out of range it stores nothing and returns no weight, naming the entry at fault.
+// Rebuilds CurrentWeight from the boxes, EmptyWeight and PassengerWeight; the
+// fuel counts only while Include Fuel is on. Out of range it stores nothing and
+// returns no weight, with the reason. A fuel text out of range while the fuel is
+// off leaves FuelWeight at its last value in range.
 RefreshResult RefreshWeight(LoadingState &state, const RefreshInputs &inputs);
 
 // A change of the crew box. Returns false, and keeps the last CrewWeight, when
 // the box's weight is out of range.
 bool ChangeCrewWeight(LoadingState &state, std::string_view crewText);
 
+// Why a seat click was refused: one passenger's weight from the passenger box
+// does not fit, or it fits and the passengers' total does not.
+class SeatWeightError : public OverflowError
+{
+public:
+    SeatWeightError(const char *what, bool onePassengerAtFault)
+        : OverflowError(what)
+        , onePassenger(onePassengerAtFault)
+    { }
+    bool onePassenger;
+};
+
 // A click on a seat button whose colour reads `color`: returns the colour to
-// set. All or nothing: on OverflowError neither the state nor the seat changes.
+// set. All or nothing: on SeatWeightError neither the state nor the seat changes.
 SeatColor ToggleSeat(LoadingState &state, SeatColor color, std::string_view passengerText);
 
 // Empties the seat map; returns the colour every seat button takes. The boxes,

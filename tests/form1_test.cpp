@@ -152,6 +152,8 @@ private slots:
 
     void outOfRangeEntry_data();
     void outOfRangeEntry();
+    void totalOutOfRangeIsNotTheFuel();
+    void crewInRangeIsSavedWhileTheTotalIsNot();
     void refusedSeat_data();
     void refusedSeat();
     void refusedSave_data();
@@ -602,21 +604,40 @@ void Form1Test::outOfRangeEntry_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("includeFuel");
-    QTest::addColumn<QString>("entry"); // how the tooltip names it
+    QTest::addColumn<QString>("shown"); // the caption while the text is in the box
+    QTest::addColumn<QString>("toolTip");
 
+    const QString outOfRange = QStringLiteral("Current A/C Weight: out of range");
+    const QString crew = QStringLiteral("The average crew weight is out of range.");
+    const QString cargo = QStringLiteral("The cargo entry is out of range.");
+    const QString fuel = QStringLiteral("The fuel entry is out of range.");
+    const QString above = QStringLiteral("The total weight is out of range: above 32767 lbs.");
+    const QString below = QStringLiteral("The total weight is out of range: below -32768 lbs.");
+
+    // One crew member of 15000 kg does not fit; of 8000 kg (17637 lbs) he does,
+    // and only the two together with the aircraft pass the range.
     QTest::newRow("crew") << "txtAvgCrewWeight"
-                          << "20000" << false << "crew";
+                          << "15000" << false << outOfRange << crew;
+    QTest::newRow("crew in range, total not") << "txtAvgCrewWeight"
+                                              << "8000" << false << outOfRange << above;
+    QTest::newRow("crew in range, total below") << "txtAvgCrewWeight"
+                                                << "-14000" << false << outOfRange << below;
     QTest::newRow("cargo") << "txtCargo"
-                           << "14864" << false << "cargo";
+                           << "14864" << false << outOfRange << cargo;
     QTest::newRow("cargo below range") << "txtCargo"
-                                       << "-14864" << false << "cargo";
-    QTest::newRow("cargo in range, sum not") << "txtCargo"
-                                             << "10000" << false << "cargo";
-    // Fuel is read at every tick, counted or not.
-    QTest::newRow("fuel, switched out") << "txtFuel"
-                                        << "40000" << false << "fuel";
-    QTest::newRow("fuel in range, sum not") << "txtFuel"
-                                            << "30000" << true << "fuel";
+                                       << "-14864" << false << outOfRange << cargo;
+    QTest::newRow("cargo in range, total not") << "txtCargo"
+                                               << "10000" << false << outOfRange << above;
+    // The fuel is not counted while Include Fuel is off: the weight shows, with a warning.
+    QTest::newRow("fuel, switched out")
+        << "txtFuel"
+        << "40000" << false << QStringLiteral("Current A/C Weight: 10950 lbs")
+        << QStringLiteral("The fuel entry is out of range; it is not counted while Include Fuel "
+                          "is off.");
+    QTest::newRow("fuel, switched in") << "txtFuel"
+                                       << "40000" << true << outOfRange << fuel;
+    QTest::newRow("fuel in range, total not") << "txtFuel"
+                                              << "30000" << true << outOfRange << above;
 }
 
 void Form1Test::outOfRangeEntry()
@@ -624,37 +645,71 @@ void Form1Test::outOfRangeEntry()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(bool, includeFuel);
-    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    QFETCH(QString, toolTip);
 
     QVERIFY(open());
     if (includeFuel)
         QVERIFY(click("Check1"));
-    QCOMPARE(refreshedCaption(),
-             includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                         : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    const QString startCaption = includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
+                                             : QStringLiteral("Current A/C Weight: 10950 lbs");
+    QCOMPARE(refreshedCaption(), startCaption);
     const LoadingState before = m_form->loadingState();
     auto *label = control<QLabel>("lblCurrentWeight");
     QCOMPARE(label->toolTip(), QString());
 
     const QString goodText = control<QLineEdit>(qPrintable(box))->text();
     QVERIFY(type(qPrintable(box), text));
-    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: out of range"));
-    QVERIFY2(label->toolTip().contains(entry, Qt::CaseInsensitive), qPrintable(label->toolTip()));
+    QCOMPARE(refreshedCaption(), shown);
+    QCOMPARE(label->toolTip(), toolTip);
     // More ticks change nothing and never open a message.
     m_form->refreshWeight();
     m_form->refreshWeight();
-    QCOMPARE(caption(), QStringLiteral("Current A/C Weight: out of range"));
+    QCOMPARE(caption(), shown);
+    QCOMPARE(label->toolTip(), toolTip);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QCOMPARE(m_form->loadingState().CurrentWeight, before.CurrentWeight);
     QCOMPARE(m_form->loadingState().CargoWeight, before.CargoWeight);
     QCOMPARE(m_form->loadingState().FuelWeight, before.FuelWeight);
 
     QVERIFY(type(qPrintable(box), goodText));
-    QCOMPARE(refreshedCaption(),
-             includeFuel ? QStringLiteral("Current A/C Weight: 16468 lbs")
-                         : QStringLiteral("Current A/C Weight: 10950 lbs"));
+    QCOMPARE(refreshedCaption(), startCaption);
     QCOMPARE(label->toolTip(), QString());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+}
+
+void Form1Test::totalOutOfRangeIsNotTheFuel()
+{
+    // Every seat taken, the fuel in and 6000 kg of cargo: each entry fits on
+    // its own, so the tooltip blames the total and not the fuel added last.
+    QVERIFY(open());
+    for (const char *seat : seatNames)
+        QVERIFY(click(seat));
+    QVERIFY(click("Check1"));
+    QVERIFY(type("txtCargo", QStringLiteral("6000")));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: out of range"));
+    QCOMPARE(control<QLabel>("lblCurrentWeight")->toolTip(),
+             QStringLiteral("The total weight is out of range: above 32767 lbs."));
+    QVERIFY(click("Check1"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: 27878 lbs"));
+    QCOMPARE(control<QLabel>("lblCurrentWeight")->toolTip(), QString());
+}
+
+void Form1Test::crewInRangeIsSavedWhileTheTotalIsNot()
+{
+    // 8000 kg a crew member: the display is out of range, and Save writes the
+    // crew member's 17637 lbs, which fits.
+    QVERIFY(open());
+    QVERIFY(type("txtAvgCrewWeight", QStringLiteral("8000")));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: out of range"));
+    QCOMPARE(control<QLabel>("lblCurrentWeight")->toolTip(),
+             QStringLiteral("The total weight is out of range: above 32767 lbs."));
+    QVERIFY(click("clkSave"));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+    QCOMPARE(readFile(loadFilePath(*m_dir)),
+             QByteArray("station_load.0=17637.000, 27.000, -2.250, 1.750 // Captain\r\n"
+                        "station_load.1=17637.000, 27.000, 2.250, 1.750 // First Officer\r\n"
+                        "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n"));
 }
 
 void Form1Test::refusedSeat_data()
@@ -663,16 +718,25 @@ void Form1Test::refusedSeat_data()
     QTest::addColumn<QString>("passengerText");
     QTest::addColumn<QStringList>("thenSeated"); // clicked at the new weight
     QTest::addColumn<QString>("refusedSeat");
-    QTest::addColumn<QString>("seatName");
+    QTest::addColumn<QString>("message");
 
+    const QString onePassenger = QStringLiteral(
+        "One passenger's weight is out of range, so %1 was left as it was. Check the average "
+        "passenger weight.");
+    const QString total = QStringLiteral(
+        "The passengers' total weight is out of range, so %1 was left as it was. Check the "
+        "average passenger weight.");
     QTest::newRow("average out of range") << QStringList() << "14864" << QStringList() << "clk1a"
-                                          << "Seat 1A";
+                                          << onePassenger.arg(QStringLiteral("Seat 1A"));
     // 7500 kg is 16535 lbs: one seat fits, two do not.
     QTest::newRow("sum out of range") << QStringList() << "7500" << QStringList {"clk9b"} << "clkFA"
-                                      << "Flight attendant seat";
-    QTest::newRow("leaving a seat")
-        << QStringList {"clk1a", "clk3B"} << "14864" << QStringList() << "clk3B"
-        << "Seat 3B";
+                                      << total.arg(QStringLiteral("Flight attendant seat"));
+    QTest::newRow("leaving a seat") << QStringList {"clk1a", "clk3B"} << "14864" << QStringList()
+                                    << "clk3B" << onePassenger.arg(QStringLiteral("Seat 3B"));
+    // 8000 kg is 17637 lbs: leaving one of three seats leaves two, too heavy together.
+    QTest::newRow("leaving a seat, sum out of range")
+        << QStringList {"clk1a", "clk2a", "clk3a"} << "8000" << QStringList() << "clk1a"
+        << total.arg(QStringLiteral("Seat 1A"));
 }
 
 void Form1Test::refusedSeat()
@@ -681,7 +745,7 @@ void Form1Test::refusedSeat()
     QFETCH(QString, passengerText);
     QFETCH(QStringList, thenSeated);
     QFETCH(QString, refusedSeat);
-    QFETCH(QString, seatName);
+    QFETCH(QString, message);
 
     QVERIFY(open());
     for (const QString &name : seated)
@@ -699,9 +763,7 @@ void Form1Test::refusedSeat()
     ::click(seat);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().parent, m_form.get());
-    QVERIFY2(m_messages.first().text.contains(QStringLiteral("passengers' weight is out of range")),
-             qPrintable(m_messages.first().text));
-    QVERIFY2(m_messages.first().text.contains(seatName), qPrintable(m_messages.first().text));
+    QCOMPARE(m_messages.first().text, message);
     QCOMPARE(seat->color(), colorBefore);
     QCOMPARE(seat->toolTip(), tooltipBefore);
     QCOMPARE(m_form->loadingState().PassengerCount, before.PassengerCount);

@@ -27,6 +27,19 @@ protected:
         return RefreshWeight(state, {crew, cargo, fuel, includeFuel});
     }
 
+    enum class Refusal { None, OnePassenger, Total };
+
+    // Whether a click with this passenger box is refused, and why.
+    Refusal refusal(std::size_t seat, std::string_view passengerText)
+    {
+        try {
+            click(seat, passengerText);
+        } catch (const SeatWeightError &error) {
+            return error.onePassenger ? Refusal::OnePassenger : Refusal::Total;
+        }
+        return Refusal::None;
+    }
+
     int occupied() const
     {
         int count = 0;
@@ -163,8 +176,10 @@ TEST_F(LoadingFixture, ToggleOutOfRangeChangesNothing)
     const LoadingState before = state;
     const auto seatsBefore = seats;
     // 14864 kg fails the conversion; the seat keeps its colour, the count its value.
-    EXPECT_THROW(click(2, "14864"), OverflowError);
-    EXPECT_THROW(click(0, "14864"), OverflowError);
+    EXPECT_EQ(refusal(2, "14864"), Refusal::OnePassenger);
+    EXPECT_EQ(refusal(0, "14864"), Refusal::OnePassenger);
+    // 7500 kg is 16535 lbs: one passenger fits, three do not.
+    EXPECT_EQ(refusal(2, "7500"), Refusal::Total);
     EXPECT_EQ(seats, seatsBefore);
     EXPECT_EQ(state.PassengerCount, before.PassengerCount);
     EXPECT_EQ(state.AvgPassengerWeight, before.AvgPassengerWeight);
@@ -182,7 +197,7 @@ TEST_F(LoadingFixture, HeavyPassengersOverflowTheTotalBeforeTheProduct)
     const LoadingState before = state;
     const RefreshResult result = refresh();
     EXPECT_FALSE(result.weight);
-    EXPECT_EQ(result.fault, WeightFault::Passengers);
+    EXPECT_EQ(result.fault, WeightFault::TotalAboveRange);
     EXPECT_EQ(result.caption, "Current A/C Weight: out of range");
     EXPECT_EQ(state.CurrentWeight, before.CurrentWeight);
     EXPECT_EQ(state.FuelWeight, before.FuelWeight);
@@ -192,7 +207,7 @@ TEST_F(LoadingFixture, HeavyPassengersOverflowTheTotalBeforeTheProduct)
         click(seat, "800");
     EXPECT_EQ(state.PassengerWeight, 18 * 1764);
     // The nineteenth seat's product leaves the range: the toggle is refused whole.
-    EXPECT_THROW(click(18, "800"), OverflowError);
+    EXPECT_EQ(refusal(18, "800"), Refusal::Total);
     EXPECT_EQ(seats[18], EmptySeatColor);
     EXPECT_EQ(state.PassengerCount, 18);
 
@@ -202,29 +217,79 @@ TEST_F(LoadingFixture, HeavyPassengersOverflowTheTotalBeforeTheProduct)
     EXPECT_EQ(*refresh().weight, 10950 + 12 * 1764);
 }
 
-TEST_F(LoadingFixture, RefreshNamesTheEntryAtFault)
+TEST_F(LoadingFixture, RefreshNamesAnEntryOnlyWhenItsOwnWeightDoesNotFit)
 {
+    constexpr auto Above = WeightFault::TotalAboveRange;
+    constexpr auto Below = WeightFault::TotalBelowRange;
     const struct
     {
         const char *crew, *cargo, *fuel;
         bool includeFuel;
         WeightFault fault;
+        bool fuelOutOfRange;
     } cases[] = {
-        {"81", "", "32768", false, WeightFault::Fuel},
-        {"81", "", "30000", true, WeightFault::Fuel},
-        {"81", "14864", "5518", false, WeightFault::Cargo},
-        {"81", "10000", "5518", false, WeightFault::Cargo},
-        {"10000", "", "5518", false, WeightFault::Crew},
-        {"-1e999", "", "5518", false, WeightFault::None},
-        {"99999999999999999999", "", "5518", false, WeightFault::Crew},
+        // A fuel text out of range is not counted while the fuel is off, only warned of.
+        {"81", "", "32768", false, WeightFault::None, true},
+        {"81", "", "-32769", false, WeightFault::None, true},
+        {"81", "", "32768", true, WeightFault::Fuel, true},
+        {"81", "", "30000", true, Above, false},
+        {"81", "14864", "5518", false, WeightFault::Cargo, false},
+        {"81", "-14864", "5518", false, WeightFault::Cargo, false},
+        {"81", "14864", "40000", false, WeightFault::Cargo, true},
+        {"81", "10000", "5518", false, Above, false},
+        {"81", "-13000", "-20000", true, Below, false},
+        // 8000 kg is 17637 lbs, which fits for one crew member; two of them do not.
+        {"8000", "", "5518", false, Above, false},
+        {"-14000", "", "5518", false, Below, false},
+        {"15000", "", "5518", false, WeightFault::Crew, false},
+        {"15000", "14864", "5518", false, WeightFault::Cargo, false},
+        {"99999999999999999999", "", "5518", false, WeightFault::Crew, false},
+        {"-1e999", "", "5518", false, WeightFault::None, false},
     };
     for (const auto &c : cases) {
         const RefreshResult result = refresh(c.crew, c.cargo, c.fuel, c.includeFuel);
-        EXPECT_EQ(result.fault, c.fault) << c.crew << '|' << c.cargo << '|' << c.fuel;
-        EXPECT_EQ(result.weight.has_value(), c.fault == WeightFault::None);
+        const std::string row = std::string(c.crew) + '|' + c.cargo + '|' + c.fuel + '|'
+            + (c.includeFuel ? "on" : "off");
+        EXPECT_EQ(result.fault, c.fault) << row;
+        EXPECT_EQ(result.fuelOutOfRange, c.fuelOutOfRange) << row;
+        EXPECT_EQ(result.weight.has_value(), c.fault == WeightFault::None) << row;
+        if (c.fault != WeightFault::None) {
+            EXPECT_EQ(result.caption, "Current A/C Weight: out of range") << row;
+        }
     }
     // Mending the entry shows the weight again.
     EXPECT_EQ(*refresh().weight, 10950);
+}
+
+TEST_F(LoadingFixture, AllSeatsFuelAndHeavyCargoPassTheTotalNotTheFuel)
+{
+    for (std::size_t seat = 0; seat < seats.size(); ++seat)
+        click(seat);
+    // 10950 + 3700 + 13228 (6000 kg) fits; the start fuel takes it past 32767.
+    EXPECT_EQ(*refresh("81", "6000").weight, 27878);
+    const RefreshResult result = refresh("81", "6000", StartFuelText, true);
+    EXPECT_FALSE(result.weight);
+    EXPECT_EQ(result.fault, WeightFault::TotalAboveRange);
+    EXPECT_FALSE(result.fuelOutOfRange);
+}
+
+TEST_F(LoadingFixture, FuelOutOfRangeWhileOffLeavesTheWeightAndTheLastFuel)
+{
+    EXPECT_EQ(*refresh().weight, 10950);
+    EXPECT_EQ(state.FuelWeight, 5518);
+    const RefreshResult off = refresh("81", "500", "40000", false);
+    ASSERT_TRUE(off.weight);
+    EXPECT_EQ(*off.weight, 12052);
+    EXPECT_EQ(off.caption, "Current A/C Weight: 12052 lbs");
+    EXPECT_EQ(state.CurrentWeight, 12052);
+    EXPECT_EQ(state.CargoWeight, 1102);
+    EXPECT_EQ(state.FuelWeight, 5518);
+
+    const LoadingState before = state;
+    EXPECT_FALSE(refresh("81", "", "40000", true).weight);
+    EXPECT_EQ(state.CurrentWeight, before.CurrentWeight);
+    EXPECT_EQ(state.CargoWeight, before.CargoWeight);
+    EXPECT_EQ(state.FuelWeight, before.FuelWeight);
 }
 
 TEST_F(LoadingFixture, CrewBoxOutOfRangeKeepsTheLastGoodWeight)

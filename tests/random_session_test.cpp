@@ -101,8 +101,13 @@ std::optional<int> kilogramsToPounds(const QString &text)
     return roundPounds(readNumber(text) * PoundsPerKilogram);
 }
 
-enum class Entry { None, Fuel, Cargo, Crew, Passengers };
+// Why the weight is not shown: an entry whose own pounds do not fit, or, each
+// entry fitting, a sum that passes one end of the range.
+enum class Entry { None, Fuel, Cargo, Crew, TotalAbove, TotalBelow };
+constexpr std::size_t EntryKinds = 6;
 
+// What the weight label's tooltip must say about each fault, and words it must
+// not hold for any other.
 const char *entryWord(Entry entry)
 {
     switch (entry) {
@@ -112,8 +117,10 @@ const char *entryWord(Entry entry)
         return "cargo";
     case Entry::Crew:
         return "crew";
-    case Entry::Passengers:
-        return "passengers";
+    case Entry::TotalAbove:
+        return "above 32767 lbs";
+    case Entry::TotalBelow:
+        return "below -32768 lbs";
     case Entry::None:
         break;
     }
@@ -193,28 +200,47 @@ struct Model
     {
         std::optional<int> pounds;
         Entry fault = Entry::None;
+        bool fuelOutOfRange = false; // warned of even while the fuel is not counted
     };
 
-    // One tick: every entry is read again, fuel too when it is not included.
+    // One tick. The fuel counts only while it is included; an entry is at
+    // fault only when its own pounds (one crew member, the cargo, the fuel) do
+    // not fit; otherwise the step that leaves the range says which end it passed.
     Weight currentWeight() const
     {
         const auto fuel = roundPounds(readNumber(text(FuelBox)));
-        if (!fuel)
-            return {std::nullopt, Entry::Fuel};
         const auto cargo = kilogramsToPounds(text(CargoBox));
-        if (!cargo)
-            return {std::nullopt, Entry::Cargo};
-        auto current
-            = roundPounds(readNumber(text(CrewBox)) * 2 * PoundsPerKilogram + EmptyAircraftPounds);
-        if (!current)
-            return {std::nullopt, Entry::Crew};
-        if (!(current = inRange(std::int64_t {*current} + passengerWeight)))
-            return {std::nullopt, Entry::Passengers};
-        if (!(current = inRange(std::int64_t {*current} + *cargo)))
-            return {std::nullopt, Entry::Cargo};
-        if (includeFuel && !(current = inRange(std::int64_t {*current} + *fuel)))
-            return {std::nullopt, Entry::Fuel};
-        return {current, Entry::None};
+        const auto oneCrewMember = kilogramsToPounds(text(CrewBox));
+        Weight weight;
+        weight.fuelOutOfRange = !fuel;
+        if (includeFuel && !fuel)
+            weight.fault = Entry::Fuel;
+        else if (!cargo)
+            weight.fault = Entry::Cargo;
+        else if (!oneCrewMember)
+            weight.fault = Entry::Crew;
+        if (weight.fault != Entry::None)
+            return weight;
+
+        const auto passed
+            = [](double sum) { return sum > 0 ? Entry::TotalAbove : Entry::TotalBelow; };
+        const double crewAndEmpty
+            = readNumber(text(CrewBox)) * 2 * PoundsPerKilogram + EmptyAircraftPounds;
+        auto current = roundPounds(crewAndEmpty);
+        if (!current) {
+            weight.fault = passed(crewAndEmpty);
+            return weight;
+        }
+        std::int64_t sum = *current;
+        for (const int term : {passengerWeight, *cargo, includeFuel ? *fuel : 0}) {
+            sum += term;
+            if (!inRange(sum)) {
+                weight.fault = passed(double(sum));
+                return weight;
+            }
+        }
+        weight.pounds = int(sum);
+        return weight;
     }
 
     QString caption() const
@@ -224,22 +250,23 @@ struct Model
                              : QStringLiteral("Current A/C Weight: out of range");
     }
 
-    // A seat click; false when the passengers' weight would leave the range,
-    // and then nothing changes.
-    bool clickSeat(std::size_t seat)
+    // A seat click; refused, and then nothing changes, when one passenger's
+    // weight does not fit or when the passengers' total does not.
+    enum class Click { Taken, OnePassengerOutOfRange, TotalOutOfRange };
+    Click clickSeat(std::size_t seat)
     {
         const int count = passengerCount + (occupied[seat] ? -1 : 1);
         const auto average = kilogramsToPounds(text(PassengerBox));
         if (!average)
-            return false;
+            return Click::OnePassengerOutOfRange;
         const auto total = inRange(std::int64_t {count} * *average);
         if (!total)
-            return false;
+            return Click::TotalOutOfRange;
         occupied[seat] = !occupied[seat];
         passengerCount = count;
         averagePassenger = *average;
         passengerWeight = *total;
-        return true;
+        return Click::Taken;
     }
 
     void reset()
@@ -482,7 +509,8 @@ private:
     int m_refusedClicks = 0;
     int m_refusedSaves = 0;
     int m_saves = 0;
-    std::array<int, 5> m_outOfRange {}; // ticks out of range, by the entry at fault
+    std::array<int, EntryKinds> m_outOfRange {}; // ticks out of range, by the entry at fault
+    int m_fuelWarnedWhileOff = 0; // ticks with the fuel out of range while it is not counted
 };
 
 bool RandomSessionTest::findControls()
@@ -613,10 +641,13 @@ QString RandomSessionTest::step()
     if (choice < 36) {
         const auto seat = std::size_t(m_texts.below(int(Seats)));
         click(m_seats[seat]);
-        const bool taken = m_model.clickSeat(seat);
+        const Model::Click outcome = m_model.clickSeat(seat);
+        const bool taken = outcome == Model::Click::Taken;
         if (!taken) {
             messagesExpected = 1;
-            messageMustSay = "out of range";
+            messageMustSay = outcome == Model::Click::OnePassengerOutOfRange
+                ? "One passenger's weight is out of range"
+                : "The passengers' total weight is out of range";
             ++m_refusedClicks;
         }
         action = QStringLiteral("click %1%2")
@@ -685,12 +716,26 @@ QString RandomSessionTest::compare(int messagesBefore, int messagesExpected,
     if (m_caption->text() != m_model.caption())
         return QStringLiteral("caption \"%1\", expected \"%2\"")
             .arg(m_caption->text(), m_model.caption());
+    if (weight.fuelOutOfRange && !m_model.includeFuel)
+        ++m_fuelWarnedWhileOff;
     const QString tip = m_caption->toolTip();
-    if (weight.fault == Entry::None
-            ? !tip.isEmpty()
-            : !tip.contains(QLatin1String(entryWord(weight.fault)), Qt::CaseInsensitive))
-        return QStringLiteral("tooltip \"%1\" while the fault is \"%2\"")
-            .arg(tip, QLatin1String(entryWord(weight.fault)));
+    // The tooltip speaks of exactly the entries at fault: the one that keeps the
+    // weight from showing, and the fuel whenever its own weight does not fit.
+    const QString fault = QLatin1String(entryWord(weight.fault));
+    bool tipRight = weight.fault == Entry::None && !weight.fuelOutOfRange
+        ? tip.isEmpty()
+        : tip.contains(fault, Qt::CaseInsensitive);
+    for (const Entry entry : {Entry::Fuel, Entry::Cargo, Entry::Crew}) {
+        const bool named = tip.contains(QLatin1String(entryWord(entry)), Qt::CaseInsensitive);
+        tipRight = tipRight
+            && named == (weight.fault == entry || (entry == Entry::Fuel && weight.fuelOutOfRange));
+    }
+    const bool total = weight.fault == Entry::TotalAbove || weight.fault == Entry::TotalBelow;
+    tipRight = tipRight && tip.contains(QLatin1String("total"), Qt::CaseInsensitive) == total;
+    if (!tipRight)
+        return QStringLiteral("tooltip \"%1\" while the fault is \"%2\"%3")
+            .arg(tip, fault,
+                 weight.fuelOutOfRange ? QStringLiteral(", the fuel out of range") : QString());
 
     for (std::size_t seat = 0; seat < Seats; ++seat) {
         const tarvelle::SeatColor color = m_seats[seat]->color();
@@ -794,10 +839,12 @@ void RandomSessionTest::randomSession()
     }
     qInfo("%d events in %d ms: %d texts typed, %d pasted, %d longer than 40 characters, "
           "%d seat clicks refused, %d of %d saves refused; ticks in range %d, out of range for "
-          "fuel %d, cargo %d, crew %d, passengers %d; %lld ticks of Timer1",
+          "fuel %d, cargo %d, crew %d, the total above %d and below %d; fuel out of range "
+          "while off %d; %lld ticks of Timer1",
           events, int(clock.elapsed()), m_typed, m_pasted, m_longTexts, m_refusedClicks,
           m_refusedSaves, m_saves, m_outOfRange[0], m_outOfRange[1], m_outOfRange[2],
-          m_outOfRange[3], m_outOfRange[4], static_cast<long long>(ticks.size()));
+          m_outOfRange[3], m_outOfRange[4], m_outOfRange[5], m_fuelWarnedWhileOff,
+          static_cast<long long>(ticks.size()));
 
     // The loader is still there and its timer still runs.
     QVERIFY(m_form->isVisible());
@@ -808,6 +855,7 @@ void RandomSessionTest::randomSession()
     QVERIFY(m_pasted > 0 && m_longTexts > 0 && m_refusedClicks > 0 && m_refusedSaves > 0);
     QVERIFY(
         std::all_of(m_outOfRange.begin(), m_outOfRange.end(), [](int count) { return count > 0; }));
+    QVERIFY(m_fuelWarnedWhileOff > 0);
     QVERIFY2(m_messages.size() == m_refusedClicks + m_refusedSaves,
              "a message came from somewhere other than a refused click or Save");
 }

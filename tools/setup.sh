@@ -1,17 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the loader
-# need, but only those that are missing, so a second run is quick and offline.
+# Installs the Debian packages the loader needs, group by group, but only those
+# that are missing, so a second run is quick and offline.
+#
+#   tools/setup.sh run          what building and running the program needs
+#   tools/setup.sh run test     and what the tests, the sanitizer build, the
+#                               fuzzer and the benchmarks need
+#   tools/setup.sh              every group
+#   tools/setup.sh --dry-run …  lists what is missing and installs nothing
 set -euo pipefail
 
-packages=(
-    cmake make g++ clang libclang-rt-14-dev llvm-14 pkg-config
+group_run=(
+    cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev clang-format
-    locales
     fonts-liberation
+)
+group_test=(
+    clang libclang-rt-14-dev llvm-14 clang-format
+    libgtest-dev libgmock-dev libbenchmark-dev
+    locales
     xvfb xauth x11-utils x11-apps netpbm xdotool libxcb1-dev libxcb-xtest0-dev
     desktop-file-utils appstream librsvg2-bin
+    weston xwayland qt6-wayland
 )
+
+dry_run=false
+groups=()
+for argument in "$@"; do
+    case $argument in
+    --dry-run) dry_run=true ;;
+    run | test) groups+=("$argument") ;;
+    *)
+        echo "usage: $0 [--dry-run] [run] [test]" >&2
+        exit 2
+        ;;
+    esac
+done
+[ ${#groups[@]} -eq 0 ] && groups=(run test)
+
+packages=()
+for group in "${groups[@]}"; do
+    declare -n members="group_$group"
+    packages+=("${members[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,7 +49,14 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    $dry_run && echo "Nothing to install for: ${groups[*]}"
+    exit 0
+fi
+if $dry_run; then
+    echo "Would install: ${missing[*]}"
+    exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then

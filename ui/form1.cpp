@@ -64,21 +64,34 @@ Form1::MessageHandler &messageHandler()
     return handler;
 }
 
-QString faultText(WeightFault fault)
+// The weight label's tooltip: why the weight is not shown, and a fuel text out
+// of range even while the fuel is not counted.
+QString weightToolTip(const RefreshResult &result)
 {
-    switch (fault) {
+    QStringList lines;
+    switch (result.fault) {
     case WeightFault::Fuel:
-        return Form1::tr("The fuel entry is out of range.");
+        lines << Form1::tr("The fuel entry is out of range.");
+        break;
     case WeightFault::Cargo:
-        return Form1::tr("The cargo entry is out of range.");
+        lines << Form1::tr("The cargo entry is out of range.");
+        break;
     case WeightFault::Crew:
-        return Form1::tr("The average crew weight is out of range.");
-    case WeightFault::Passengers:
-        return Form1::tr("The passengers' weight is out of range.");
+        lines << Form1::tr("The average crew weight is out of range.");
+        break;
+    case WeightFault::TotalAboveRange:
+        lines << Form1::tr("The total weight is out of range: above %1 lbs.").arg(MaximumWeight);
+        break;
+    case WeightFault::TotalBelowRange:
+        lines << Form1::tr("The total weight is out of range: below %1 lbs.").arg(MinimumWeight);
+        break;
     case WeightFault::None:
         break;
     }
-    return {};
+    if (result.fuelOutOfRange && result.fault != WeightFault::Fuel)
+        lines << Form1::tr("The fuel entry is out of range; it is not counted while "
+                           "Include Fuel is off.");
+    return lines.join(QLatin1Char('\n'));
 }
 
 // A folder's name for a message, whatever bytes it is made of.
@@ -253,10 +266,9 @@ void Form1::refreshWeight()
         const RefreshResult result
             = RefreshWeight(m_state, {crew, cargo, fuel, m_includeFuel->isChecked()});
         m_currentWeight->setText(QString::fromStdString(result.caption));
-        if (result.fault != m_shownFault) {
-            m_shownFault = result.fault;
-            m_currentWeight->setToolTip(faultText(result.fault));
-        }
+        const QString toolTip = weightToolTip(result);
+        if (toolTip != m_currentWeight->toolTip())
+            m_currentWeight->setToolTip(toolTip);
     } catch (const std::exception &) {
     }
 }
@@ -272,9 +284,12 @@ void Form1::toggleSeat(SeatButton *seat)
         try {
             seat->setColor(
                 ToggleSeat(m_state, seat->color(), m_passengerWeight->text().toStdString()));
-        } catch (const OverflowError &) {
-            report(tr("The passengers' weight is out of range, so %1 was left as it was. "
-                      "Check the average passenger weight.")
+        } catch (const SeatWeightError &error) {
+            report((error.onePassenger
+                        ? tr("One passenger's weight is out of range, so %1 was left as it was. "
+                             "Check the average passenger weight.")
+                        : tr("The passengers' total weight is out of range, so %1 was left as "
+                             "it was. Check the average passenger weight."))
                        .arg(seat->seatName()));
         }
     });

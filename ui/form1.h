@@ -59,5 +59,4 @@ private:
     QLineEdit *m_passengerWeight = nullptr;
     QLineEdit *m_crewWeight = nullptr;
     QLineEdit *m_cargo = nullptr;
-    tarvelle::WeightFault m_shownFault = tarvelle::WeightFault::None;
 };

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs the program in a Wayland session, weston nested in its own Xvfb with
+# XWayland, as a user's desktop starts it (XDG_SESSION_TYPE=wayland, no
+# QT_QPA_PLATFORM), and checks that its windows are X11 windows there: the
+# splash, then the loader after a click on the picture. Then it checks that a
+# platform the user chose is kept: with QT_QPA_PLATFORM=wayland no X11 window
+# appears, and the program runs on Wayland itself.
+# Usage: tools/weston-check.sh [program] [screenshot folder]
+# Needs weston, xwayland, xvfb, x11-utils and xdotool (tools/setup.sh test).
+set -euo pipefail
+[ -n "${TRACE:-}" ] && set -x
+
+program=$(realpath "${1:-build/ui/tarvelle-loader}")
+shots=${2:-}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/program.log" ] && tail -20 "$work/program.log" >&2
+    [ -f "$work/weston.log" ] && tail -5 "$work/weston.log" >&2
+    exit 1
+}
+
+# Waits up to ten seconds for a command to succeed.
+eventually() {
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The outer X server on a display number it picks itself, so no other server is disturbed.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/outer" 2>"$work/xvfb.log" &
+pids+=($!)
+eventually test -s "$work/outer" || fail "Xvfb did not start"
+outer=:$(cat "$work/outer")
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+socket=wayland-check
+DISPLAY=$outer weston --backend=x11-backend.so --socket=$socket --xwayland --debug \
+    --width=1200 --height=760 --idle-time=0 >"$work/weston.log" 2>&1 &
+pids+=($!)
+eventually grep -q 'xserver listening on display' "$work/weston.log" || fail "weston did not start XWayland"
+xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -1)
+echo "weston on $socket inside Xvfb $outer, XWayland on $xwayland"
+
+screenshot() {
+    [ -n "$shots" ] || return 0
+    mkdir -p "$shots"
+    (cd "$work" && rm -f wayland-screenshot-*.png &&
+        WAYLAND_DISPLAY=$socket weston-screenshooter >/dev/null 2>&1 &&
+        mv wayland-screenshot-*.png "$(realpath "$shots")/$1.png") || echo "no screenshot $1"
+}
+
+# A window of the program on the XWayland display, by its title, that carries
+# the program's class (as top-level windows do): "<id> <width>x<height>+<x>+<y>".
+x11Window() {
+    DISPLAY=$xwayland xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (\"tarvelle-loader\"" |
+        awk '{ print $1, $(NF - 1) }' | head -1
+}
+hasWindow() { [ -n "$(x11Window "$1")" ]; }
+
+# The program from its own copy, so that a Save stays in the scratch folder.
+mkdir "$work/program"
+cp "$program" "$work/program/"
+start() {
+    (cd "$work/program" && exec env -u QT_QPA_PLATFORM "$@" XDG_SESSION_TYPE=wayland \
+        WAYLAND_DISPLAY=$socket ./"$(basename "$program")" >"$work/program.log" 2>&1) &
+    app=$!
+    pids+=("$app")
+}
+
+# 1. As a desktop starts it: both windows are X11 windows through XWayland.
+start DISPLAY="$xwayland"
+eventually hasWindow tarvelle-loader || fail "no X11 splash window on $xwayland"
+read -r splash size <<<"$(x11Window tarvelle-loader)"
+echo "splash: X11 window $splash, $size"
+[ "${size%%+*}" = 640x433 ] || fail "the splash is $size, not 640x433"
+screenshot splash-xwayland
+DISPLAY=$xwayland xdotool mousemove --window "$splash" 40 300 click 1
+eventually hasWindow 'Tarvelle Cabrisan' || fail "no X11 loader window after the click"
+read -r loader size <<<"$(x11Window 'Tarvelle Cabrisan')"
+echo "loader: X11 window $loader, $size"
+[ "${size%%+*}" = 604x244 ] || fail "the loader is $size, not 604x244"
+# A window manager offers no maximise for a window whose least and largest sizes are one.
+hints=$(DISPLAY=$xwayland xprop -id "$loader" WM_NORMAL_HINTS)
+grep -q 'minimum size: 604 by 244' <<<"$hints" && grep -q 'maximum size: 604 by 244' <<<"$hints" ||
+    fail "the loader's size hints are not fixed: $hints"
+noSplash() { ! DISPLAY=$xwayland xwininfo -id "$splash" 2>/dev/null | grep -q IsViewable; }
+eventually noSplash || fail "the splash stayed open"
+sleep 0.5
+screenshot loader-xwayland
+kill -0 "$app" 2>/dev/null || fail "the program ended"
+kill "$app"
+wait "$app" 2>/dev/null || true
+
+# 2. The user's choice is kept: on Wayland itself no X11 window appears.
+start DISPLAY="$xwayland" QT_QPA_PLATFORM=wayland
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "the program ended on Wayland: $(cat "$work/program.log")"
+[ -z "$(x11Window tarvelle-loader)" ] || fail "QT_QPA_PLATFORM=wayland was not kept: an X11 window appeared"
+echo "with QT_QPA_PLATFORM=wayland: no X11 window, the program runs"
+screenshot splash-wayland
+kill "$app"
+wait "$app" 2>/dev/null || true
+echo "PASS"
