@@ -20,7 +20,11 @@ cmake --build "$build" --target loadfile_fuzzer session_fuzzer --parallel "$jobs
 
 # The fuzzers add what they find to their corpus; the committed seeds stay as they are.
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The session fuzzer saves in TMPDIR; a fuzzer ended at its time limit may not
+# clean up after itself, so it gets a folder of this run's own, on a RAM disk
+# where there is one.
+saves=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$saves"' EXIT
 mkdir -p "$build/artifacts"
 artifacts=$(cd "$build/artifacts" && pwd)
 
@@ -31,7 +35,7 @@ start=$(date +%s)
 for target in loadfile_fuzzer session_fuzzer; do
     mkdir -p "$work/$target"
     cp "${seeds[$target]}"/* "$work/$target/"
-    "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    TMPDIR=$saves "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
         -use_value_profile=1 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
         "$work/$target" >"$build/$target.log" 2>&1 &
     pids[$target]=$!

@@ -263,8 +263,8 @@ constexpr std::string_view LimitTexts[] = {
     "4457",   "-4456", "7432",   "5574.9", "5574.95", "0.000001",
 };
 
-// The folder the Saves write in, made once and removed at exit: on a RAM disk
-// where there is one, so that syncing costs little. Each Save enters it and
+// The folder the Saves write in, made once and removed at exit: in TMPDIR, or
+// on a RAM disk where there is one, so that syncing costs little. Each Save enters it and
 // returns, since the fuzzer names its own files relative to where it started.
 std::size_t Entries(const std::filesystem::path &folder)
 {
@@ -280,7 +280,10 @@ struct SaveFolderOfThisProcess
 
     SaveFolderOfThisProcess()
     {
-        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        const char *temporary = std::getenv("TMPDIR");
+        std::string pattern = temporary && *temporary   ? temporary
+            : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                        : "/tmp";
         pattern += "/tarvelle-session-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             Violated("cannot make a folder to save in");
