@@ -102,19 +102,10 @@ QString shownName(const std::filesystem::path &path)
     return QString::fromStdString(platform::DisplayName(path));
 }
 
-// Qt names the executable's folder with an empty text when that name is no
-// UTF-8: that name, like an empty one, means the folder found by its bytes.
-std::filesystem::path nativeFolder(const QString &folder)
-{
-    if (folder == QCoreApplication::applicationDirPath())
-        return {};
-    return QFileInfo(folder).filesystemFilePath();
-}
-
 } // namespace
 
 Form1::Form1(const QString &programDirectory, QWidget *parent)
-    : Form1(nativeFolder(programDirectory), parent)
+    : Form1(QFileInfo(programDirectory).filesystemFilePath(), parent)
 { }
 
 Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)

@@ -26,8 +26,7 @@ public:
     // Save writes into `programDirectory`, entered by its native name so that
     // any name works; empty: the folder of the executable.
     explicit Form1(const std::filesystem::path &programDirectory = {}, QWidget *parent = nullptr);
-    // The same for a folder as Qt names it; Qt's name of the executable's
-    // folder (empty when that name is no UTF-8) means that folder by its bytes.
+    // The same for a folder as Qt names it.
     explicit Form1(const QString &programDirectory, QWidget *parent = nullptr);
 
     // Where messages go; a message box by default, so that tests can answer them.
