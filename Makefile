@@ -44,7 +44,7 @@ format-check: setup-test
 # intercept_tls_get_addr=0: up to GCC 13 the runtime misreads some thread-local
 # blocks of libraries loaded at run time (libjpeg through Qt's JPEG plugin) and
 # its leak check crashes at exit after a passing test.
-.PHONY: test-sanitize fuzz
+.PHONY: test-sanitize fuzz fuzz-coverage
 SANITIZE_DIR ?= build-sanitize
 SANITIZER_ENV = \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0 \
@@ -61,6 +61,11 @@ test-sanitize: setup-test
 FUZZ_SECONDS ?= 10
 fuzz: setup-test
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# Line coverage of model/ and output/ from the committed fuzz corpora (llvm-cov,
+# build-coverage), with every line no seed reaches.
+fuzz-coverage: setup
+	JOBS=$(JOBS) bash fuzz/coverage.sh
 
 # The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz.
 package: build

@@ -1,84 +1,285 @@
 #include "loadfile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
+#include <random>
+#include <vector>
 
 namespace tarvelle {
 
 namespace {
 
-std::string failure(const QString &path, const std::string &reason)
+namespace fs = std::filesystem;
+using platform::Error;
+using platform::ErrorKind;
+
+// More links in a row than this is a loop.
+constexpr int MaximumLinks = 40;
+
+// A name of exactly the temporary file's form, compared in the system's own
+// characters so that no other name needs converting.
+bool IsTemporaryName(const fs::path::string_type &name)
 {
-    return "Could not save " + QDir::toNativeSeparators(path).toStdString() + ": " + reason + ".";
+    if (name.size() != TemporaryNamePrefix.size() + TemporaryNameRandomCharacters)
+        return false;
+    for (std::size_t index = 0; index < name.size(); ++index) {
+        const auto character = name[index];
+        if (index < TemporaryNamePrefix.size()) {
+            if (character != fs::path::value_type(TemporaryNamePrefix[index]))
+                return false;
+        } else if (!((character >= '0' && character <= '9')
+                     || (character >= 'a' && character <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// Qt leaves the text empty for some failed writes (past a file size limit);
-// the system's own text for the error still says what happened.
-std::string systemReason(const QFileDevice &file, int savedErrno)
+// How a message names a folder: by its present name, which follows a move;
+// by the name it had at start when the system no longer tells one (removed).
+std::string FolderDisplay(const fs::path &folder, const fs::path &folderName)
 {
-    const QString reason = file.errorString();
-    if (!reason.isEmpty() && reason != QLatin1String("Unknown error"))
-        return reason.toStdString();
-    return savedErrno != 0 ? std::strerror(savedErrno) : "the system gave no reason";
+    std::error_code error;
+    const fs::path absolute
+        = folder.empty() ? fs::current_path(error) : fs::absolute(folder, error);
+    if (!error && !absolute.empty())
+        return platform::DisplayName(absolute);
+    if (folder.empty() && !folderName.empty())
+        return platform::DisplayName(folderName);
+    return folder.empty() ? std::string("the program's folder") : platform::DisplayName(folder);
+}
+
+std::string FileDisplay(const fs::path &folderName)
+{
+    const std::string folder = FolderDisplay({}, folderName);
+    return folder + char(fs::path::preferred_separator) + std::string(LoadFileName);
+}
+
+std::string Failure(const std::string &file, const std::string &reason)
+{
+    return "Could not save " + file + ": " + reason + ".";
+}
+
+// Whether `folder` (absolute) is the user's home folder or lies below it.
+bool InHomeFolder(const fs::path &folder)
+{
+    const fs::path home = platform::HomeDirectory();
+    if (home.empty() || folder.empty())
+        return false;
+    std::error_code error;
+    fs::path base = fs::weakly_canonical(home, error);
+    if (error)
+        base = home.lexically_normal();
+    fs::path inside = fs::weakly_canonical(folder, error);
+    if (error)
+        inside = folder.lexically_normal();
+    if (base.has_relative_path() && base.filename().empty())
+        base = base.parent_path();
+    auto part = inside.begin();
+    for (const fs::path &component : base) {
+        if (part == inside.end() || *part != component)
+            return false;
+        ++part;
+    }
+    return true;
 }
 
 // A folder the user may not write to is the usual reason on a desktop; say
-// what to do about it rather than only what went wrong.
-std::string openFailureReason(const QString &directory, const QFileDevice &file, int savedErrno)
+// what to do about it, fitting where the folder is, rather than only what
+// went wrong.
+std::string NotWritableReason(ErrorKind kind, const fs::path &folder, const fs::path &folderName)
 {
-    const QByteArray native = QFile::encodeName(directory);
-    if (::access(native.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
-        return "the folder " + QDir::toNativeSeparators(directory).toStdString()
-            + " is not writable for you. Move the program's folder to a place of your own"
-              " (for example in your home folder) and start it from there";
+    std::error_code error;
+    const fs::path absolute
+        = folder.empty() ? fs::current_path(error) : fs::absolute(folder, error);
+    std::string reason = "the folder " + FolderDisplay(folder, folderName);
+    reason += kind == ErrorKind::ReadOnlyFileSystem
+        ? " is not writable: it is on a disk that is read-only. "
+        : " is not writable for you. ";
+    if (!error && InHomeFolder(absolute)) {
+        reason += kind == ErrorKind::ReadOnlyFileSystem
+            ? "Move the program's folder to a place of your own on a writable disk"
+            : "Make it writable for you, or move the program's folder to another place of your "
+              "own,";
+    } else {
+        const fs::path home = platform::HomeDirectory();
+        reason += "Move the program's folder to a place of your own (for example into your home "
+                  "folder";
+        reason += home.empty() ? std::string(")") : ", " + platform::DisplayName(home) + ")";
     }
-    return systemReason(file, savedErrno);
+    return reason + " and start it from there";
+}
+
+std::string CreateReason(Error error, const fs::path &folder, const fs::path &folderName)
+{
+    const ErrorKind kind = platform::KindOf(error);
+    if (kind == ErrorKind::PermissionDenied || kind == ErrorKind::ReadOnlyFileSystem)
+        return NotWritableReason(kind, folder, folderName);
+    if (kind == ErrorKind::NotFound && folder.empty())
+        return platform::ErrorText(error)
+            + " (the program's folder was removed while the loader was open; start it again "
+              "from where it is now)";
+    return platform::ErrorText(error);
+}
+
+std::string KindWord(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::directory:
+        return "a directory";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "a device";
+    case fs::file_type::fifo:
+        return "a named pipe";
+    case fs::file_type::socket:
+        return "a socket";
+    default:
+        return "something other than a file";
+    }
+}
+
+// Where the bytes go: new_loads.txt, or the regular file that a link of that
+// name leads to, so that the link stays and its file gets the new loading.
+struct Target
+{
+    fs::path path; // relative to the working directory unless a link says otherwise
+    bool exists = false;
+};
+
+// The reason Save refuses the name, or nothing when `target` is set.
+std::string FindTarget(Target &target)
+{
+    fs::path path {std::string(LoadFileName)};
+    for (int links = 0;; ++links) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        const std::string lead = links == 0
+            ? std::string("it is ")
+            : "it is a link to " + platform::DisplayName(path) + ", which is ";
+        if (status.type() == fs::file_type::not_found) {
+            if (links == 0) {
+                target = {path, false};
+                return {};
+            }
+            return "it is a link to " + platform::DisplayName(path)
+                + ", which does not exist; nothing was written";
+        }
+        if (error)
+            return error.message();
+        if (status.type() == fs::file_type::regular) {
+            target = {path, true};
+            return {};
+        }
+        if (status.type() != fs::file_type::symlink)
+            return lead + KindWord(status.type()) + ", not a file; nothing was replaced";
+        if (links == MaximumLinks)
+            return "it is a chain of more than " + std::to_string(MaximumLinks)
+                + " links; nothing was replaced";
+        const fs::path next = fs::read_symlink(path, error);
+        if (error)
+            return error.message();
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+}
+
+// Files of exactly the temporary name in `folder`, left by a Save that was
+// stopped between creating its file and the rename; nothing else is touched.
+void RemoveStaleTemporaryFiles(const fs::path &folder)
+{
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end;
+         !error && entry != end; entry.increment(error)) {
+        std::error_code ignored;
+        if (IsTemporaryName(entry->path().filename().native())
+            && fs::symlink_status(entry->path(), ignored).type() == fs::file_type::regular)
+            stale.push_back(entry->path());
+    }
+    for (const fs::path &path : stale)
+        fs::remove(path, error);
+}
+
+Error CreateTemporary(const fs::path &folder, platform::NewFile &file, fs::path &name)
+{
+    static std::mt19937 random {std::random_device {}()};
+    std::uniform_int_distribution<std::size_t> pick(0, TemporaryNameAlphabet.size() - 1);
+    Error error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string leaf(TemporaryNamePrefix);
+        for (std::size_t index = 0; index < TemporaryNameRandomCharacters; ++index)
+            leaf += TemporaryNameAlphabet[pick(random)];
+        name = folder / leaf;
+        error = file.Create(name);
+        if (platform::KindOf(error) != ErrorKind::AlreadyExists)
+            return error;
+    }
+    return error;
 }
 
 } // namespace
 
 SaveResult WriteLoadFile(LoadingState &state, SeatColors colors, std::string_view cargoText,
-                         const std::string &directory)
+                         const fs::path &folderName)
 {
-    const QString folder = QDir(QString::fromStdString(directory)).absolutePath();
-    const QString path = QDir(folder).filePath(
-        QString::fromLatin1(LoadFileName.data(), qsizetype(LoadFileName.size())));
+    const std::string file = FileDisplay(folderName);
     LoadFileContent content;
     try {
         content = ComposeLoadFile(state, colors, cargoText);
     } catch (const OverflowError &error) {
-        return {false, failure(path, error.what())};
+        return {false, Failure(file, error.what())};
     }
 
-    // Unbuffered, so that a write that fails (a full disk) fails here and is
-    // never hidden behind a flush that commit() would not check.
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int savedErrno = errno;
-        return {false, failure(path, openFailureReason(folder, file, savedErrno))};
+    Target target;
+    if (const std::string refusal = FindTarget(target); !refusal.empty())
+        return {false, Failure(file, refusal)};
+    const fs::path folder = target.path.parent_path(); // empty: the working directory
+    RemoveStaleTemporaryFiles(folder);
+    if (target.exists) {
+        if (const Error error = platform::CheckWritable(target.path)) {
+            return {false,
+                    Failure(file,
+                            platform::KindOf(error) == ErrorKind::PermissionDenied
+                                ? "it is not writable for you (read-only), so it was left as it "
+                                  "is; make it writable, or remove it, if Save may replace it"
+                                : platform::ErrorText(error))};
+        }
     }
-    const auto size = qint64(content.bytes.size());
-    errno = 0;
-    if (file.write(content.bytes.data(), size) != size) {
-        const std::string reason = systemReason(file, errno);
-        file.cancelWriting();
-        return {false, failure(path, reason)};
+
+    platform::NewFile output;
+    fs::path temporary;
+    if (const Error error = CreateTemporary(folder, output, temporary))
+        return {false, Failure(file, CreateReason(error, folder, folderName))};
+    // The file reaches the disk before its name replaces the earlier one, so
+    // that a failing disk or a power cut leaves the earlier file.
+    Error error = output.Write(content.bytes);
+    if (!error)
+        error = output.Sync();
+    const Error closed = output.Close();
+    if (!error)
+        error = closed;
+    if (!error && target.exists) {
+        std::error_code ignored;
+        const fs::perms earlier = fs::status(target.path, ignored).permissions();
+        if (!ignored)
+            fs::permissions(temporary, earlier & fs::perms::all, ignored);
     }
-    errno = 0;
-    if (!file.commit()) {
-        const int savedErrno = errno;
-        return {false, failure(path, systemReason(file, savedErrno))};
+    if (!error)
+        error = platform::RenameOver(temporary, target.path);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return {false, Failure(file, platform::ErrorText(error))};
     }
 
     state.StationIndex = content.stationIndex;
     state.CargoWeight = content.cargoWeight;
+    if (const Error synced = platform::SyncDirectory(folder)) {
+        return {true,
+                file + " holds the new loading, but the disk reported an error while recording it ("
+                    + platform::ErrorText(synced)
+                    + "): it may be lost if the computer stops now. Save again to make sure."};
+    }
     return {true, {}};
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -171,8 +172,11 @@ protected:
         std::ofstream(target, std::ios::binary) << earlier;
     }
 
+    // Save writes in the working directory, which the loader window makes the
+    // program's folder.
     SaveResult save(std::string_view cargo = "")
     {
+        std::filesystem::current_path(folder);
         return WriteLoadFile(state, seats, cargo, folder);
     }
 
@@ -248,9 +252,13 @@ TEST_F(SaveFixture, TargetThatIsADirectoryIsLeftAlone)
 
 TEST_F(SaveFixture, MissingDirectoryIsReported)
 {
+    // The working directory removed while the loader is open.
     folder += "/gone";
     target = folder + "/new_loads.txt";
-    const SaveResult result = save();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    std::filesystem::current_path(folder);
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(folder)));
+    const SaveResult result = WriteLoadFile(state, seats, "", folder);
     EXPECT_FALSE(result.saved);
     EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));

@@ -13,6 +13,7 @@
 #include "seatbutton.h"
 
 #include <QBackingStore>
+#include <QDir>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -199,7 +200,7 @@ void PaintingTest::windowSizes()
 {
     QVERIFY(openLoader());
     QCOMPARE(m_form->size(), QSize(604, 244));
-    frmSplash splash(m_dir->path());
+    frmSplash splash(QDir(m_dir->path()).filesystemPath());
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     QCOMPARE(splash.size(), QSize(640, 433));
@@ -394,7 +395,7 @@ void PaintingTest::outlineLines()
 // a smaller picture is blown up).
 void PaintingTest::splashPicture()
 {
-    frmSplash splash(m_dir->path());
+    frmSplash splash(QDir(m_dir->path()).filesystemPath());
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     const QImage image = shownPixels(&splash).convertToFormat(QImage::Format_RGB32);

@@ -3,7 +3,8 @@
 // size limit, a directory where the file should be, a read-only file. Each
 // time the earlier new_loads.txt must stay byte for byte, nothing else may be
 // left in the folder, one message must name the file, and once the fault is
-// mended the same window saves again.
+// mended the same window saves again (a folder that is gone stays gone: a new
+// one at its name is not the program's).
 
 #include "windowtest.h"
 
@@ -224,6 +225,7 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         break;
     case Fault::FolderGone:
+        // A new folder at the old name is someone else's: Save must not write there.
         QVERIFY(QDir().mkpath(folder));
         break;
     case Fault::FullFileSystem:
@@ -239,9 +241,14 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
         break;
     }
     QVERIFY(click("clkSave"));
-    QVERIFY2(m_messages.size() == 1, qPrintable(m_messages.joined()));
-    QCOMPARE(readFile(target), mendedLoading);
-    QCOMPARE(entriesOf(folder), QStringList {QStringLiteral("new_loads.txt")});
+    if (fault == Fault::FolderGone) {
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(entriesOf(folder), QStringList {});
+    } else {
+        QVERIFY2(m_messages.size() == 1, qPrintable(m_messages.joined()));
+        QCOMPARE(readFile(target), mendedLoading);
+        QCOMPARE(entriesOf(folder), QStringList {QStringLiteral("new_loads.txt")});
+    }
 
     // Last, so that every other check has run: the failing Save's message
     // said what went wrong.

@@ -12,6 +12,7 @@
 #include "seatbutton.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -91,7 +92,7 @@ void SplashInputTest::cleanup()
 
 bool SplashInputTest::openSplash()
 {
-    m_splash = new frmSplash(m_dir->path());
+    m_splash = new frmSplash(QDir(m_dir->path()).filesystemPath());
     m_splash->show();
     return QTest::qWaitForWindowExposed(m_splash.data());
 }

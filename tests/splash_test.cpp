@@ -10,6 +10,7 @@
 #include "windowtest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -65,7 +66,7 @@ void SplashTest::cleanup()
 
 bool SplashTest::open()
 {
-    m_splash = new frmSplash(m_dir->path());
+    m_splash = new frmSplash(QDir(m_dir->path()).filesystemPath());
     m_splash->show();
     return QTest::qWaitForWindowExposed(m_splash.data());
 }

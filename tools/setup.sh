@@ -17,7 +17,7 @@ group_run=(
     fonts-liberation fonts-liberation2
 )
 group_test=(
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev llvm-14 clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     locales
     xvfb xauth x11-utils x11-apps netpbm xdotool libxcb1-dev libxcb-xtest0-dev

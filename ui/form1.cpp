@@ -2,11 +2,12 @@
 
 #include "outlineline.h"
 #include "output/loadfile.h"
+#include "output/platform.h"
 #include "returnkeyfilter.h"
 #include "seatbutton.h"
 #include "seatmap.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -93,9 +94,21 @@ QString weightToolTip(const RefreshResult &result)
     return lines.join(QLatin1Char('\n'));
 }
 
+// A folder's name for a message, whatever bytes it is made of.
+QString shownName(const std::filesystem::path &path)
+{
+    if (path.empty())
+        return Form1::tr("(not found)");
+    return QString::fromStdString(platform::DisplayName(path));
+}
+
 } // namespace
 
 Form1::Form1(const QString &programDirectory, QWidget *parent)
+    : Form1(QFileInfo(programDirectory).filesystemFilePath(), parent)
+{ }
+
+Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
@@ -213,10 +226,21 @@ void Form1::setMessageHandler(MessageHandler handler)
 void Form1::loadStep()
 {
     // Save writes its file by its bare name, so the program's folder becomes the
-    // working directory; a failure is reported and the loader goes on.
-    if (!QDir::setCurrent(m_programDirectory)) {
-        report(tr("Could not make %1 the working directory; Save will still try to write there.")
-                   .arg(QDir::toNativeSeparators(m_programDirectory)));
+    // working directory, entered by its native name; a failure is reported, the
+    // loader goes on, and Save then writes nowhere else.
+    platform::Error notFound;
+    if (m_programDirectory.empty())
+        m_programDirectory = platform::ExecutableDirectory(notFound);
+    std::error_code error;
+    if (notFound) {
+        report(tr("Could not find the program's folder (%1); Save will not write anywhere else.")
+                   .arg(QString::fromStdString(platform::ErrorText(notFound))));
+    } else if (std::filesystem::current_path(m_programDirectory, error); error) {
+        report(tr("Could not make %1 the working directory (%2); Save will not write anywhere "
+                  "else.")
+                   .arg(shownName(m_programDirectory), QString::fromStdString(error.message())));
+    } else {
+        m_inProgramDirectory = true;
     }
     LoadState(m_state, m_crewWeight->text().toStdString());
     m_emptyWeight->setText(QString::fromStdString(EmptyWeightCaption(m_state)));
@@ -277,9 +301,15 @@ void Form1::save()
         std::array<SeatColor, SeatCount> colors;
         for (std::size_t entry = 0; entry < SeatCount; ++entry)
             colors[entry] = m_seats[entry]->color();
-        const SaveResult result = WriteLoadFile(m_state, colors, m_cargo->text().toStdString(),
-                                                m_programDirectory.toStdString());
-        if (!result.saved)
+        if (!m_inProgramDirectory) {
+            report(tr("Could not save new_loads.txt: the program's folder %1 could not be entered "
+                      "at start, and Save writes nowhere else.")
+                       .arg(shownName(m_programDirectory)));
+            return;
+        }
+        const SaveResult result
+            = WriteLoadFile(m_state, colors, m_cargo->text().toStdString(), m_programDirectory);
+        if (!result.message.empty())
             report(QString::fromStdString(result.message));
     });
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 class QLabel;
@@ -22,9 +23,11 @@ class Form1 : public QWidget
     Q_OBJECT
 
 public:
-    // Save writes into `programDirectory`, the folder of the executable by default.
-    explicit Form1(const QString &programDirectory = QCoreApplication::applicationDirPath(),
-                   QWidget *parent = nullptr);
+    // Save writes into `programDirectory`, entered by its native name so that
+    // any name works; empty: the folder of the executable.
+    explicit Form1(const std::filesystem::path &programDirectory = {}, QWidget *parent = nullptr);
+    // The same for a folder as Qt names it.
+    explicit Form1(const QString &programDirectory, QWidget *parent = nullptr);
 
     // Where messages go; a message box by default, so that tests can answer them.
     using MessageHandler = std::function<void(QWidget *parent, const QString &text)>;
@@ -44,7 +47,8 @@ private:
     void report(const QString &text);
     template <typename Handler> void guarded(Handler handler);
 
-    QString m_programDirectory;
+    std::filesystem::path m_programDirectory;
+    bool m_inProgramDirectory = false; // the load step made it the working directory
     tarvelle::LoadingState m_state;
     std::array<SeatButton *, tarvelle::SeatCount> m_seats {}; // in station order
     QLabel *m_currentWeight = nullptr;

@@ -113,7 +113,7 @@ private:
 
 } // namespace
 
-frmSplash::frmSplash(const QString &programDirectory, QWidget *parent)
+frmSplash::frmSplash(const std::filesystem::path &programDirectory, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_programDirectory(programDirectory)
 {

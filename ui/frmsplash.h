@@ -2,17 +2,19 @@
 // name over it. A click on the picture opens the loader window.
 #pragma once
 
-#include <QCoreApplication>
 #include <QPixmap>
 #include <QWidget>
+
+#include <filesystem>
 
 class frmSplash : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The loader window that the click opens saves into `programDirectory`.
-    explicit frmSplash(const QString &programDirectory = QCoreApplication::applicationDirPath(),
+    // The loader window that the click opens saves into `programDirectory`;
+    // empty: the executable's folder, found by its bytes.
+    explicit frmSplash(const std::filesystem::path &programDirectory = {},
                        QWidget *parent = nullptr);
 
 protected:
@@ -23,7 +25,7 @@ protected:
 private:
     void openLoader();
 
-    QString m_programDirectory;
+    std::filesystem::path m_programDirectory;
     QPixmap m_picture; // in device pixels, for m_pictureRatio
     qreal m_pictureRatio = 0;
     bool m_pressed = false;

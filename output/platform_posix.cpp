@@ -1,0 +1,195 @@
+// The file-system layer on Linux and other POSIX systems: names are bytes.
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvelle::platform {
+
+namespace {
+
+Error LastError()
+{
+    return {errno != 0 ? errno : EIO};
+}
+
+// The length of the UTF-8 sequence at `text`, or 0 where the bytes are none.
+std::size_t Utf8Length(std::string_view text)
+{
+    const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80; // no overlong form
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t index = 1; index < length; ++index) {
+        const unsigned char next = byte(index);
+        if (next < (index == 1 ? low : 0x80) || next > (index == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+ErrorKind KindOf(Error error)
+{
+    switch (error.code) {
+    case EEXIST:
+        return ErrorKind::AlreadyExists;
+    case ENOENT:
+        return ErrorKind::NotFound;
+    case EACCES:
+    case EPERM:
+        return ErrorKind::PermissionDenied;
+    case EROFS:
+        return ErrorKind::ReadOnlyFileSystem;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
+std::string ErrorText(Error error)
+{
+    return std::strerror(error.code);
+}
+
+std::string DisplayName(const std::filesystem::path &path)
+{
+    std::string_view bytes = path.native();
+    std::string text;
+    while (!bytes.empty()) {
+        const std::size_t length = Utf8Length(bytes);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD"; // U+FFFD for each byte that is no character
+            bytes.remove_prefix(1);
+        } else {
+            text += bytes.substr(0, length);
+            bytes.remove_prefix(length);
+        }
+    }
+    return text;
+}
+
+std::filesystem::path ExecutableDirectory(Error &error)
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            error = LastError();
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            error = {};
+            return std::filesystem::path(std::string(buffer.data(), std::size_t(length)))
+                .parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::filesystem::path HomeDirectory()
+{
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+NewFile::~NewFile()
+{
+    if (m_handle >= 0)
+        ::close(int(m_handle));
+}
+
+Error NewFile::Create(const std::filesystem::path &path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return LastError();
+    m_handle = descriptor;
+    return {};
+}
+
+Error NewFile::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(int(m_handle), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastError();
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return {};
+}
+
+Error NewFile::Sync()
+{
+    return ::fsync(int(m_handle)) == 0 ? Error {} : LastError();
+}
+
+Error NewFile::Close()
+{
+    const int descriptor = int(m_handle);
+    m_handle = -1;
+    // After EINTR the descriptor is closed all the same, and the data was synced.
+    if (::close(descriptor) != 0 && errno != EINTR)
+        return LastError();
+    return {};
+}
+
+Error RenameOver(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? Error {} : LastError();
+}
+
+Error SyncDirectory(const std::filesystem::path &directory)
+{
+    const char *name = directory.empty() ? "." : directory.c_str();
+    // A folder that cannot be opened for reading (permissions without r) cannot
+    // be synced either; the rename stands, as it does on any system without
+    // this step.
+    const int descriptor = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    Error error;
+    // EINVAL: a file system that keeps no folders to sync.
+    if (::fsync(descriptor) != 0 && errno != EINVAL)
+        error = LastError();
+    ::close(descriptor);
+    return error;
+}
+
+Error CheckWritable(const std::filesystem::path &path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? Error {} : LastError();
+}
+
+} // namespace tarvelle::platform

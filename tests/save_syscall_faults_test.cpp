@@ -1,0 +1,316 @@
+// Save while the disk fails under it: each system call of Save (the temporary
+// file's creation, the write, the sync, the close, the rename, the folder's
+// sync) fails with EIO or ENOSPC, or the process is killed at it. Each case
+// runs one Save in a child process of this test with the fault library
+// preloaded (save_fault_injection.c). After each: new_loads.txt is the earlier
+// file byte for byte or the new loading whole, the child said the right
+// thing, and the next Save leaves nothing but new_loads.txt.
+#include "output/loadfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tarvelle;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The child's loading: the first `seats` seats at the start weights, 250 kg of cargo.
+LoadingState Loading(int seats, std::array<SeatColor, SeatCount> &colors)
+{
+    LoadingState state;
+    LoadState(state, StartCrewText);
+    colors.fill(EmptySeatColor);
+    for (int seat = 0; seat < seats; ++seat)
+        colors[std::size_t(seat)] = ToggleSeat(state, colors[std::size_t(seat)], "84");
+    return state;
+}
+
+constexpr std::string_view Cargo = "250";
+
+// The child: one Save in `folder`, its message on standard output; exit 0
+// when it saved.
+int SaveOnce(const char *folder, int seats)
+{
+    std::array<SeatColor, SeatCount> colors;
+    LoadingState state = Loading(seats, colors);
+    fs::current_path(folder);
+    const SaveResult result = WriteLoadFile(state, colors, Cargo, folder);
+    std::fputs(result.message.c_str(), stdout);
+    return result.saved ? 0 : 1;
+}
+
+std::string ReadFile(const fs::path &path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Entries(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ChildResult
+{
+    bool killed = false;
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs this program as the saving child, with the fault (if any) and extra
+// environment variables.
+ChildResult RunChild(const fs::path &folder, int seats, const std::string &fault,
+                     const std::vector<std::string> &environment = {})
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (!fault.empty()) {
+            setenv("TARVELLE_FAULT", fault.c_str(), 1);
+            setenv("LD_PRELOAD", TARVELLE_FAULT_LIBRARY, 1);
+            // The sanitizer build's runtime wants to come first; the fault
+            // library only forwards calls.
+            std::string asan = "verify_asan_link_order=0";
+            if (const char *options = std::getenv("ASAN_OPTIONS"))
+                asan = std::string(options) + ":" + asan;
+            setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        }
+        for (const std::string &variable : environment)
+            putenv(const_cast<char *>(variable.c_str()));
+        const std::string seatText = std::to_string(seats);
+        execl("/proc/self/exe", "save_syscall_faults_test", "--save-once", folder.c_str(),
+              seatText.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, std::size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string Earlier = "station_load.0=1.000, earlier file\r\n";
+
+std::string NewLoading(int seats)
+{
+    std::array<SeatColor, SeatCount> colors;
+    const LoadingState state = Loading(seats, colors);
+    return ComposeLoadFile(state, colors, Cargo).bytes;
+}
+
+class SaveFaultFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tarvelle-syscall-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base = pattern;
+        folder = base / "loader";
+        fs::create_directory(folder);
+        std::ofstream(folder / "new_loads.txt", std::ios::binary) << Earlier;
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    // After the fault: the next Save, without one, writes the whole loading and
+    // leaves nothing else in the folder.
+    void ExpectNextSaveClean()
+    {
+        const ChildResult next = RunChild(folder, 3, {});
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_EQ(next.output, "");
+        EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(3));
+        EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+    }
+
+    fs::path base;
+    fs::path folder;
+};
+
+struct FailureCase
+{
+    const char *fault;
+    const char *reason; // the system's words the message must carry
+};
+
+class FailingCall : public SaveFaultFixture, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(FailingCall, KeepsTheEarlierFileAndSaysWhy)
+{
+    const FailureCase &c = GetParam();
+    const ChildResult result = RunChild(folder, 7, c.fault);
+    ASSERT_FALSE(result.killed);
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_EQ(
+        result.output.rfind("Could not save " + (folder / "new_loads.txt").string() + ": ", 0), 0u)
+        << result.output;
+    EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    EXPECT_EQ(ReadFile(folder / "new_loads.txt"), Earlier);
+    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+    ExpectNextSaveClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, FailingCall,
+                         testing::Values(FailureCase {"create:EIO", "Input/output error"},
+                                         FailureCase {"create:ENOSPC", "No space left on device"},
+                                         FailureCase {"write:EIO", "Input/output error"},
+                                         FailureCase {"write:ENOSPC", "No space left on device"},
+                                         FailureCase {"sync:EIO", "Input/output error"},
+                                         FailureCase {"sync:ENOSPC", "No space left on device"},
+                                         FailureCase {"close:EIO", "Input/output error"},
+                                         FailureCase {"rename:EIO", "Input/output error"},
+                                         FailureCase {"rename:ENOSPC", "No space left on device"}),
+                         [](const testing::TestParamInfo<FailureCase> &test) {
+                             std::string name = test.param.fault;
+                             name[name.find(':')] = '_';
+                             return name;
+                         });
+
+// A write that the system takes only in part goes on with the rest.
+TEST_F(SaveFaultFixture, ShortWritesStillGiveTheWholeFile)
+{
+    const ChildResult result = RunChild(folder, 7, "write:short");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
+    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+}
+
+// The rename is done but the folder's sync fails: the file is the new loading,
+// whole, and the user is told that it may not last a power cut.
+TEST_F(SaveFaultFixture, FailedFolderSyncIsReportedAfterTheRename)
+{
+    const ChildResult result = RunChild(folder, 7, "dirsync:EIO");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("holds the new loading"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Input/output error"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Save again"), std::string::npos) << result.output;
+    EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
+    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+    ExpectNextSaveClean();
+}
+
+struct KillCase
+{
+    const char *fault;
+    bool renamed; // killed after the rename: the new loading is in place
+    bool stray; // killed between the temporary file's creation and the rename
+};
+
+class KilledAt : public SaveFaultFixture, public testing::WithParamInterface<KillCase>
+{
+};
+
+TEST_P(KilledAt, LeavesTheEarlierFileOrTheNewOneWhole)
+{
+    const KillCase &c = GetParam();
+    const ChildResult result = RunChild(folder, 7, c.fault);
+    ASSERT_TRUE(result.killed) << "exit " << result.exitCode << ": " << result.output;
+    EXPECT_EQ(ReadFile(folder / "new_loads.txt"), c.renamed ? NewLoading(7) : Earlier);
+    const std::vector<std::string> left = Entries(folder);
+    ASSERT_EQ(left.size(), c.stray ? 2u : 1u);
+    if (c.stray) {
+        EXPECT_TRUE(left[1].starts_with(TemporaryNamePrefix)) << left[1];
+        EXPECT_EQ(left[1].size(), TemporaryNamePrefix.size() + 5) << left[1];
+    }
+    ExpectNextSaveClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, KilledAt,
+    testing::Values(
+        KillCase {"create:kill", false, false}, KillCase {"create:killafter", false, true},
+        KillCase {"write:kill", false, true}, KillCase {"write:half", false, true},
+        KillCase {"write:killafter", false, true}, KillCase {"sync:kill", false, true},
+        KillCase {"sync:killafter", false, true}, KillCase {"close:kill", false, true},
+        KillCase {"close:killafter", false, true}, KillCase {"rename:kill", false, true},
+        KillCase {"rename:killafter", true, false}, KillCase {"dirsync:kill", true, false},
+        KillCase {"dirsync:killafter", true, false}),
+    [](const testing::TestParamInfo<KillCase> &test) {
+        std::string name = test.param.fault;
+        name[name.find(':')] = '_';
+        return name;
+    });
+
+// A folder the user may not write to: the advice fits where the folder is.
+TEST_F(SaveFaultFixture, NotWritableAdviceFitsWhereTheFolderIs)
+{
+    const struct
+    {
+        const char *fault;
+        fs::path home;
+        std::vector<std::string> mustSay;
+        std::vector<std::string> mustNotSay;
+    } cases[] = {
+        {"create:EACCES",
+         base / "elsewhere",
+         {"is not writable for you", "Move the program's folder to a place of your own",
+          "for example into your home folder, " + (base / "elsewhere").string()},
+         {"Make it writable"}},
+        {"create:EACCES",
+         base,
+         {"is not writable for you", "Make it writable for you", "another place of your own"},
+         {"home folder"}},
+        {"create:EROFS",
+         base / "elsewhere",
+         {"is not writable: it is on a disk that is read-only",
+          "for example into your home folder"},
+         {}},
+        {"create:EROFS", base, {"read-only", "on a writable disk"}, {"home folder"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " with HOME=" + c.home.string());
+        const ChildResult result = RunChild(folder, 1, c.fault, {"HOME=" + c.home.string()});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.output.find("the folder " + folder.string()), std::string::npos)
+            << result.output;
+        for (const std::string &words : c.mustSay)
+            EXPECT_NE(result.output.find(words), std::string::npos) << result.output;
+        for (const std::string &words : c.mustNotSay)
+            EXPECT_EQ(result.output.find(words), std::string::npos) << result.output;
+        EXPECT_EQ(ReadFile(folder / "new_loads.txt"), Earlier);
+        EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--save-once") == 0)
+        return SaveOnce(argv[2], std::atoi(argv[3]));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
