@@ -81,7 +81,11 @@ std::string ErrorText(Error error)
 
 std::string DisplayName(const std::filesystem::path &path)
 {
-    return Utf8(path.native());
+    // Shown as Windows shows names, with backslashes, also where a path was
+    // put together with slashes.
+    std::filesystem::path shown = path;
+    shown.make_preferred();
+    return Utf8(shown.native());
 }
 
 std::filesystem::path ExecutableDirectory(Error &error)

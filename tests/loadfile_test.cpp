@@ -252,6 +252,8 @@ TEST_F(SaveFixture, TargetThatIsADirectoryIsLeftAlone)
 
 TEST_F(SaveFixture, MissingDirectoryIsReported)
 {
+    // Windows does not remove a folder that is a working directory.
+    TARVELLE_GTEST_NEEDS_LINUX();
     // The working directory removed while the loader is open.
     folder += "/gone";
     target = folder + "/new_loads.txt";
