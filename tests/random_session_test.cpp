@@ -72,8 +72,8 @@ double readNumber(const QString &text)
     }
     if (!anyDigit)
         return 0.0;
-        // strtod gives +HUGE_VAL (an infinity) for a number too large for a double.
 #ifdef _WIN32 // the C run-time's own spelling of the same call
+    // Both give +HUGE_VAL (an infinity) for a number too large for a double.
     static const _locale_t cLocale = _create_locale(LC_ALL, "C");
     const double magnitude = _strtod_l(number.c_str(), nullptr, cLocale);
 #else
