@@ -13,25 +13,8 @@ config=$2
 name=$3
 app_id=net.tarvelle.loader
 
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-stop() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=packaging/package-test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/package-test-lib.sh"
 
 # --- The archive: made by cpack, one folder, exactly the files a user needs.
 if ! "$cpack" -G TGZ --config "$config" -B "$work/out" >"$work/cpack.log" 2>&1; then
@@ -147,5 +130,5 @@ if XDG_DATA_HOME=$work/data-empty "$folder/install-desktop.sh" "$work/empty" >/d
 fi
 [ ! -e "$work/data-empty/applications/$app_id.desktop" ] || fail "an entry was made for a folder without the program"
 
-[ "$failures" -eq 0 ] || stop "$failures check(s) failed"
+finish
 echo "The archive $name.tar.gz unpacks, starts and installs its desktop entry."

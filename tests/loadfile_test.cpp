@@ -1,3 +1,4 @@
+#include "files.h"
 #include "linuxfaults.h"
 #include "output/loadfile.h"
 
@@ -17,12 +18,6 @@ using namespace tarvelle;
 using namespace tarvelle::testsupport;
 
 namespace {
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
 
 // A path as the messages name it, with the system's own separators.
 std::string native(const std::string &path)
@@ -80,7 +75,7 @@ protected:
 TEST_F(LoadFileFixture, ExampleLoadingGivesTheReferenceFileByteForByte)
 {
     occupy({"clk1a", "clk1b", "clk2b", "clk5a", "clk9b", "clk9c", "clkFA"});
-    const std::string expected = readFile(TARVELLE_TEST_DATA "/example_loads.txt");
+    const std::string expected = ReadFile(TARVELLE_TEST_DATA "/example_loads.txt");
     ASSERT_EQ(expected.size(), 599u);
     const LoadFileContent content = ComposeLoadFile(state, seats, "250");
     EXPECT_EQ(content.bytes, expected);
@@ -104,7 +99,7 @@ TEST_F(LoadFileFixture, AllSeatsGiveTwentyThreeLinesInStationOrder)
          {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
           "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"})
         occupy({button});
-    const std::string expected = readFile(TARVELLE_TEST_DATA "/all_seats_loads.txt");
+    const std::string expected = ReadFile(TARVELLE_TEST_DATA "/all_seats_loads.txt");
     ASSERT_EQ(expected.size(), 1357u);
     EXPECT_EQ(lines().size(), 23u);
     EXPECT_EQ(compose(), expected);
@@ -184,7 +179,7 @@ protected:
     {
         EXPECT_FALSE(result.saved);
         EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
-        EXPECT_EQ(readFile(target), earlier);
+        EXPECT_EQ(ReadFile(target), earlier);
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
                   QStringList {"new_loads.txt"});
     }
@@ -199,14 +194,14 @@ TEST_F(SaveFixture, ReplacesTheWholeFile)
 {
     occupy({"clk1a", "clk1b", "clk2a"});
     ASSERT_TRUE(save("250").saved);
-    EXPECT_EQ(readFile(target), compose("250"));
+    EXPECT_EQ(ReadFile(target), compose("250"));
     EXPECT_EQ(state.StationIndex, 6);
     EXPECT_EQ(state.CargoWeight, 551);
 
     // A shorter second Save leaves nothing of the first.
     occupy({"clk1b", "clk2a"});
     ASSERT_TRUE(save().saved);
-    EXPECT_EQ(readFile(target), compose());
+    EXPECT_EQ(ReadFile(target), compose());
     EXPECT_EQ(state.StationIndex, 4);
 }
 
@@ -292,7 +287,7 @@ TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
     EXPECT_FALSE(result.saved);
     EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
     EXPECT_NE(result.message.find("No space left on device"), std::string::npos) << result.message;
-    EXPECT_EQ(readFile(target), earlier);
+    EXPECT_EQ(ReadFile(target), earlier);
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
               (QStringList {".filler", "new_loads.txt"}));
     EXPECT_GT(fillerSize, 0);

@@ -2,6 +2,7 @@
 // its name, written to even after it was moved, and never exchanged for
 // another folder: when the load step cannot enter it, Save writes nowhere.
 
+#include "files.h"
 #include "windowtest.h"
 
 #include "form1.h"
@@ -26,6 +27,8 @@
 
 namespace fs = std::filesystem;
 
+using tarvelle::testsupport::ReadFile;
+
 namespace {
 
 // What Save writes right after start: the captain, the first officer and no cargo.
@@ -33,14 +36,6 @@ const std::string startLoading
     = "station_load.0=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
       "station_load.1=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
       "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n";
-
-std::string readBytes(const fs::path &path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return "<cannot read>";
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
 
 // "café" in Latin-1, as a folder's name: the bytes 63 61 66 E9, no UTF-8.
 const char *const latin1Name = "caf\xE9";
@@ -109,7 +104,7 @@ void ProgramFolderTest::folderNameThatIsNoUtf8()
     QCOMPARE(fs::current_path(), folder);
     QVERIFY(clickSave());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
-    QCOMPARE(readBytes(folder / "new_loads.txt"), startLoading);
+    QCOMPARE(ReadFile(folder / "new_loads.txt"), startLoading);
 
     // A message names the folder with a replacement character.
     fs::remove(folder / "new_loads.txt");
@@ -130,7 +125,7 @@ void ProgramFolderTest::movedFolderIsStillTheOneWrittenTo()
     fs::create_directory(folder); // someone else's, at the old name
     QVERIFY(clickSave());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
-    QCOMPARE(readBytes(moved / "new_loads.txt"), startLoading);
+    QCOMPARE(ReadFile(moved / "new_loads.txt"), startLoading);
     QVERIFY(fs::is_empty(folder));
 }
 
@@ -209,8 +204,8 @@ void ProgramFolderTest::programInAFolderThatIsNoUtf8()
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
              qPrintable(QStringLiteral("child status %1:\n%2")
                             .arg(status)
-                            .arg(QString::fromStdString(readBytes(m_base / "child.log")))));
-    QCOMPARE(readBytes(folder / "new_loads.txt"), startLoading);
+                            .arg(QString::fromStdString(ReadFile(m_base / "child.log")))));
+    QCOMPARE(ReadFile(folder / "new_loads.txt"), startLoading);
     QVERIFY(fs::is_empty(start));
 }
 

@@ -5,6 +5,7 @@
 // preloaded (save_fault_injection.c). After each: new_loads.txt is the earlier
 // file byte for byte or the new loading whole, the child said the right
 // thing, and the next Save leaves nothing but new_loads.txt.
+#include "files.h"
 #include "output/loadfile.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 using namespace tarvelle;
+using namespace tarvelle::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,21 +55,6 @@ int SaveOnce(const char *folder, int seats)
     const SaveResult result = WriteLoadFile(state, colors, Cargo, folder);
     std::fputs(result.message.c_str(), stdout);
     return result.saved ? 0 : 1;
-}
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Entries(const fs::path &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct ChildResult

@@ -3,6 +3,7 @@
 // is refused without replacing it, the files a stopped Save left are removed
 // and nothing else is, and the working directory is the folder written to
 // even after it was moved or when its name is not UTF-8.
+#include "files.h"
 #include "output/loadfile.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +25,10 @@
 #include <unistd.h>
 
 using namespace tarvelle;
+using namespace tarvelle::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::set<std::string> Entries(const fs::path &folder)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 class SaveTargetFixture : public testing::Test
 {
@@ -121,7 +104,7 @@ TEST_F(SaveTargetFixture, LinkToARegularFileKeepsTheLinkAndWritesItsFile)
         fs::permissions(file,
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         const fs::path linkText = fs::read_symlink(folder / "new_loads.txt");
-        const std::set<std::string> before = Entries(folder);
+        const std::vector<std::string> before = Entries(folder);
         // A temporary file that an earlier, stopped Save left beside the file.
         const fs::path stale = file.parent_path() / "new_loads.txt.~ab3de";
         WriteFile(stale, "half a loa");

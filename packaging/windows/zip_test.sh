@@ -25,26 +25,8 @@ export LC_ALL=C.UTF-8
 # The program must find its DLLs in its own folder, not on a path of the build.
 unset WINEPATH
 
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-stop() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=packaging/package-test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../package-test-lib.sh"
 
 # --- The zip: made by cpack, one folder, exactly the files a user needs.
 if ! "$cpack" -G ZIP --config "$config" -B "$work/out" >"$work/cpack.log" 2>&1; then
@@ -54,7 +36,7 @@ fi
 zip=$work/out/$name.zip
 [ -f "$zip" ] || stop "cpack made no $name.zip; it made: $(ls "$work/out")"
 unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/entries"
-printf "$name/%s\n" LiberationSans-LICENSE.txt README.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
+printf "$name/%s\n" LiberationSans-LICENSE.txt Qt-LGPL-3.txt GPL-3.txt README.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
     imageformats/qjpeg.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll \
     platforms/qwindows.dll tarvelle-loader.exe | sort >"$work/expected"
 diff -u "$work/expected" "$work/entries" >&2 || fail "the zip does not hold exactly the expected files"
@@ -216,5 +198,5 @@ else
     (cd "$nobody_home" && as_nobody wineserver --kill) >/dev/null 2>&1 || true
 fi
 
-[ "$failures" -eq 0 ] || stop "$failures check(s) failed"
+finish
 echo "The zip $name.zip unzips, starts under Wine and saves beside the program."
