@@ -12,10 +12,13 @@
 #include <cstring>
 #include <fstream>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tarvelle::testsupport {
@@ -41,6 +44,49 @@ bool ownMountNamespace()
     static const bool own = ::unshare(CLONE_NEWNS) == 0
         && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     return own;
+}
+
+bool writeProcFile(const char *path, const std::string &text)
+{
+    const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool written = ::write(file, text.data(), text.size()) == ssize_t(text.size());
+    return ::close(file) == 0 && written;
+}
+
+// For a user other than root: this process moves, once, into a user namespace
+// of its own, where it keeps its user and group ids and may mount, and into a
+// mount namespace owned by that one. Of the capabilities the namespace gives
+// only CAP_SYS_ADMIN (mount) stays, so that permissions still stop this
+// process as they stop its user. The kernel makes such a namespace only for a
+// process with one thread. Empty when it worked, else why not.
+std::string ownUserNamespace()
+{
+    static const std::string error = [] {
+        const uid_t user = ::geteuid();
+        const gid_t group = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return "no user namespace of its own: " + systemError()
+                + (errno == EINVAL ? " (the process has more than one thread)" : "");
+        // Without "deny" an unprivileged process may not map its group.
+        if (!writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map",
+                              std::to_string(user) + " " + std::to_string(user) + " 1")
+            || !writeProcFile("/proc/self/gid_map",
+                              std::to_string(group) + " " + std::to_string(group) + " 1"))
+            return "cannot keep the ids in the user namespace: " + systemError();
+        __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] {};
+        capabilities[CAP_SYS_ADMIN / 32].effective = 1U << (CAP_SYS_ADMIN % 32);
+        capabilities[CAP_SYS_ADMIN / 32].permitted = 1U << (CAP_SYS_ADMIN % 32);
+        if (::syscall(SYS_capset, &header, capabilities) != 0)
+            return "cannot drop the namespace's capabilities: " + systemError();
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no mounts of its own: " + systemError();
+        return std::string();
+    }();
+    return error;
 }
 
 // /proc/self/mounts writes blanks and the like as octal escapes ("\040").
@@ -91,11 +137,12 @@ TmpfsMount::TmpfsMount(const std::string &point, const std::string &options)
     : m_point(point)
 {
     if (!RunningAsRoot()) {
-        m_error = "a tmpfs can only be mounted by root";
-        return;
-    }
-    if (!ownMountNamespace())
+        m_error = ownUserNamespace();
+        if (!m_error.empty())
+            return;
+    } else if (!ownMountNamespace()) {
         detachMountsOfEndedRuns();
+    }
     const std::string source = std::string(SourcePrefix) + std::to_string(::getpid());
     if (::mount(source.c_str(), point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         m_error = "no tmpfs here: " + systemError();

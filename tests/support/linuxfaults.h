@@ -36,12 +36,15 @@ inline constexpr bool OnLinux = false;
 bool RunningAsRoot();
 
 // A tmpfs mounted on an existing folder for the guard's life, e.g. with the
-// options "size=8k". Needs root; mounted() says whether it worked, error()
-// why not. It is detached lazily at the end, since the loader keeps its
-// folder as the working directory, also when the test failed. The mount lives
-// in a mount namespace of this test process's own, so that a test that is
-// killed leaves no mount behind either; where no such namespace can be made,
-// the mounts of earlier runs that are gone are detached before a new one.
+// options "size=8k"; mounted() says whether it worked, error() why not. It is
+// detached lazily at the end, since the loader keeps its folder as the
+// working directory, also when the test failed. The mount lives in a mount
+// namespace of this test process's own, so that a test that is killed leaves
+// no mount behind either; for root, where no such namespace can be made, the
+// mounts of earlier runs that are gone are detached before a new one. Any
+// other user mounts in a user namespace of the process's own (see
+// linuxfaults.cpp), which needs a process with one thread and a system that
+// lets users make one (Debian does).
 class TmpfsMount
 {
 public:
