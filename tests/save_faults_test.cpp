@@ -72,7 +72,7 @@ private slots:
     void faultKeepsTheEarlierFile();
 
 private:
-    void runAsNobody();
+    void runInChild(const ChildRun &child, const QString &how);
 
     MessageCapture m_messages;
 };
@@ -108,8 +108,17 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     QFETCH(QStringList, mustSay);
     QFETCH(bool, unprivileged);
     TARVELLE_QTEST_NEEDS_LINUX();
+    const QString testCase = QStringLiteral("%1:%2").arg(
+        QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag()));
     if (unprivileged && RunningAsRoot()) {
-        runAsNobody();
+        runInChild(RunThisProgramAsNobody({testCase}), QStringLiteral("as nobody"));
+        return;
+    }
+    // Without root only a user namespace lets a test mount, and a process with
+    // threads cannot enter one: the case runs again in a child started in one.
+    if (fault == Fault::FullFileSystem && !RunningAsRoot() && !InOwnUserNamespace()) {
+        runInChild(RunThisProgramInUserNamespace({testCase}),
+                   QStringLiteral("in a user namespace"));
         return;
     }
 
@@ -120,9 +129,6 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     QVERIFY(QDir().mkpath(folder));
     std::unique_ptr<TmpfsMount> mount;
     if (fault == Fault::FullFileSystem) {
-        if (!RunningAsRoot())
-            QSKIP("a tmpfs can only be mounted by root; the file size limit case covers a failing "
-                  "write");
         mount = std::make_unique<TmpfsMount>(QFile::encodeName(folder).toStdString(),
                                              "size=16k,mode=0755");
         if (!mount->mounted())
@@ -256,24 +262,24 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
         QVERIFY2(message.contains(words, Qt::CaseInsensitive), qPrintable(message));
 }
 
-// Permissions do not stop root, so a case that needs them runs again in a
-// child process of this test that has become the user nobody. The child is a
-// copy of this program in a folder of nobody's own, since the build folder may
-// lie where nobody cannot reach.
-void SaveFaultsTest::runAsNobody()
+// A case that this process cannot run, run again by a child process of this
+// test: as the user nobody (permissions do not stop root), or in a user
+// namespace (where a user other than root may mount).
+void SaveFaultsTest::runInChild(const ChildRun &child, const QString &how)
 {
-    const QString testCase = QStringLiteral("%1:%2").arg(
-        QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag()));
-    const ChildRun child = RunThisProgramAsNobody({testCase});
+    if (!child.refused.isEmpty())
+        QSKIP(qPrintable(child.refused));
     QVERIFY2(child.error.isEmpty(), qPrintable(child.error));
     for (const QString &line : child.output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("QINFO")))
-            qInfo("as nobody: %s", qPrintable(line.section(QLatin1Char(')'), 1).trimmed()));
+            qInfo("%s: %s", qPrintable(how),
+                  qPrintable(line.section(QLatin1Char(')'), 1).trimmed()));
     }
-    QVERIFY2(
-        child.normalExit && child.exitCode == 0,
-        qPrintable(
-            QStringLiteral("as nobody, exit code %1:\n%2").arg(child.exitCode).arg(child.output)));
+    QVERIFY2(child.normalExit && child.exitCode == 0,
+             qPrintable(QStringLiteral("%1, exit code %2:\n%3")
+                            .arg(how)
+                            .arg(child.exitCode)
+                            .arg(child.output)));
     // The child must have run the case, not skipped it.
     QVERIFY2(child.output.contains(
                  QStringLiteral("PASS   : SaveFaultsTest::faultKeepsTheEarlierFile(%1)")

@@ -79,7 +79,14 @@ ChildResult RunChild(const fs::path &folder, int seats, const std::string &fault
         close(pipeEnds[1]);
         if (!fault.empty()) {
             setenv("TARVELLE_FAULT", fault.c_str(), 1);
-            setenv("LD_PRELOAD", TARVELLE_FAULT_LIBRARY, 1);
+            // LD_PRELOAD splits its list at blanks and colons, with no way to
+            // quote them, and the build folder may hold either: the child
+            // starts in the library's folder and names the library from
+            // there (SaveOnce moves to the saving folder itself).
+            const fs::path library = TARVELLE_FAULT_LIBRARY;
+            if (chdir(library.parent_path().c_str()) != 0)
+                _exit(127);
+            setenv("LD_PRELOAD", ("./" + library.filename().string()).c_str(), 1);
             // The sanitizer build's runtime wants to come first; the fault
             // library only forwards calls.
             std::string asan = "verify_asan_link_order=0";

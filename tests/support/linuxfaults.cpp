@@ -12,10 +12,15 @@
 #include <cstring>
 #include <fstream>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarvelle::testsupport {
@@ -41,6 +46,96 @@ bool ownMountNamespace()
     static const bool own = ::unshare(CLONE_NEWNS) == 0
         && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     return own;
+}
+
+bool writeProcFile(const char *path, const char *text)
+{
+    const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const auto size = ssize_t(std::strlen(text));
+    const bool written = ::write(file, text, std::size_t(size)) == size;
+    return ::close(file) == 0 && written;
+}
+
+// A user namespace for a process of a user other than root, and a mount
+// namespace owned by it: there the process keeps its user and group ids and
+// may mount. Of the capabilities the namespace gives only CAP_SYS_ADMIN (to
+// mount) stays, so that permissions still stop the process as they stop its
+// user. The kernel makes such a namespace only for a process with one thread.
+// The maps are written beforehand, so that enter() allocates nothing and
+// works between fork and exec too.
+class UserNamespace
+{
+public:
+    UserNamespace()
+        : m_userMap(std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1")
+        , m_groupMap(std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1")
+    { }
+
+    // Moves the calling process in, its capability to mount kept across
+    // execve when `acrossExec`. nullptr when it worked, else the step that
+    // failed (errno says why).
+    const char *enter(bool acrossExec) const
+    {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return "no user namespace of its own";
+        // Without "deny" an unprivileged process may not map its group.
+        if (!writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map", m_userMap.c_str())
+            || !writeProcFile("/proc/self/gid_map", m_groupMap.c_str()))
+            return "cannot keep the ids in the user namespace";
+        const __u32 mount = 1U << (CAP_SYS_ADMIN % 32);
+        __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] {};
+        capabilities[CAP_SYS_ADMIN / 32] = {mount, mount, acrossExec ? mount : 0};
+        if (::syscall(SYS_capset, &header, capabilities) != 0)
+            return "cannot drop the namespace's capabilities";
+        // An ambient capability survives the execve of a program of a user other than root.
+        if (acrossExec && ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0) != 0)
+            return "cannot keep the capability to mount across exec";
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no mounts of its own";
+        return nullptr;
+    }
+
+private:
+    std::string m_userMap;
+    std::string m_groupMap;
+};
+
+// This process in a user namespace of its own, once. Empty when it worked,
+// else why not.
+std::string ownUserNamespace()
+{
+    static const std::string error = []() -> std::string {
+        const char *failed = UserNamespace().enter(false);
+        if (failed == nullptr)
+            return {};
+        return failed + (": " + systemError())
+            + (errno == EINVAL ? " (the process has more than one thread)" : "");
+    }();
+    return error;
+}
+
+// Whether this system gives a child of this process a user namespace: empty
+// when it does, else why not. Tried once, in a child that does nothing else.
+std::string childUserNamespaceRefusal()
+{
+    static const std::string refusal = []() -> std::string {
+        const UserNamespace userNamespace;
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(userNamespace.enter(false) == nullptr ? 0 : (errno & 0x7f) + 1);
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return "cannot try a user namespace in a child";
+        if (WEXITSTATUS(status) == 0)
+            return {};
+        return "this user may make no user namespace here: "
+            + std::string(std::strerror(WEXITSTATUS(status) - 1));
+    }();
+    return refusal;
 }
 
 // /proc/self/mounts writes blanks and the like as octal escapes ("\040").
@@ -87,15 +182,28 @@ bool RunningAsRoot()
     return ::geteuid() == 0;
 }
 
+bool InOwnUserNamespace()
+{
+    // The first user namespace maps every id to itself.
+    std::ifstream map("/proc/self/uid_map");
+    std::string inside;
+    std::string outside;
+    std::string count;
+    map >> inside >> outside >> count;
+    return !(inside == "0" && outside == "0" && count == "4294967295");
+}
+
 TmpfsMount::TmpfsMount(const std::string &point, const std::string &options)
     : m_point(point)
 {
     if (!RunningAsRoot()) {
-        m_error = "a tmpfs can only be mounted by root";
-        return;
-    }
-    if (!ownMountNamespace())
+        if (!InOwnUserNamespace())
+            m_error = ownUserNamespace();
+        if (!m_error.empty())
+            return;
+    } else if (!ownMountNamespace()) {
         detachMountsOfEndedRuns();
+    }
     const std::string source = std::string(SourcePrefix) + std::to_string(::getpid());
     if (::mount(source.c_str(), point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         m_error = "no tmpfs here: " + systemError();
@@ -179,6 +287,28 @@ ChildRun RunThisProgramAsNobody(const QStringList &arguments)
             ::_exit(126);
     });
     child.start(program, arguments);
+    if (!child.waitForFinished(120000))
+        return failed(child.errorString());
+    run.output = QString::fromLocal8Bit(child.readAll());
+    run.normalExit = child.exitStatus() == QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    return run;
+}
+
+ChildRun RunThisProgramInUserNamespace(const QStringList &arguments)
+{
+    ChildRun run;
+    run.refused = QString::fromStdString(childUserNamespaceRefusal());
+    if (!run.refused.isEmpty())
+        return run;
+    const UserNamespace userNamespace;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([&userNamespace] {
+        if (userNamespace.enter(true) != nullptr)
+            ::_exit(126);
+    });
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(120000))
         return failed(child.errorString());
     run.output = QString::fromLocal8Bit(child.readAll());

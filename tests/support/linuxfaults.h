@@ -35,13 +35,21 @@ inline constexpr bool OnLinux = false;
 
 bool RunningAsRoot();
 
+// Whether this process runs in a user namespace other than the system's first
+// one, as a child of RunThisProgramInUserNamespace does.
+bool InOwnUserNamespace();
+
 // A tmpfs mounted on an existing folder for the guard's life, e.g. with the
-// options "size=8k". Needs root; mounted() says whether it worked, error()
-// why not. It is detached lazily at the end, since the loader keeps its
-// folder as the working directory, also when the test failed. The mount lives
-// in a mount namespace of this test process's own, so that a test that is
-// killed leaves no mount behind either; where no such namespace can be made,
-// the mounts of earlier runs that are gone are detached before a new one.
+// options "size=8k"; mounted() says whether it worked, error() why not. It is
+// detached lazily at the end, since the loader keeps its folder as the
+// working directory, also when the test failed. The mount lives in a mount
+// namespace of this test process's own, so that a test that is killed leaves
+// no mount behind either; for root, where no such namespace can be made, the
+// mounts of earlier runs that are gone are detached before a new one. Any
+// other user mounts in a user namespace of the process's own (see
+// linuxfaults.cpp), which needs a process with one thread, or one started in
+// such a namespace (RunThisProgramInUserNamespace), and a system that lets
+// users make one (Debian does).
 class TmpfsMount
 {
 public:
@@ -86,6 +94,7 @@ struct ChildRun
     bool normalExit = false;
     int exitCode = -1;
     QString output; // standard output and error together
+    QString refused; // when not empty, the child was not started: the system refuses what it needs
 };
 
 // Runs this test program again with `arguments` as the user nobody (root
@@ -93,5 +102,12 @@ struct ChildRun
 // a folder of nobody's own, which is also its HOME, TMPDIR and runtime folder,
 // since the build folder may lie where nobody cannot reach.
 ChildRun RunThisProgramAsNobody(const QStringList &arguments);
+
+// Runs this test program again with `arguments` in a user namespace that it
+// starts in, with the same user and group ids and the capability to mount
+// (for a user other than root: a tmpfs for a program that has threads, which
+// can make no such namespace itself). Refused where the system gives the user
+// no user namespace.
+ChildRun RunThisProgramInUserNamespace(const QStringList &arguments);
 
 } // namespace tarvelle::testsupport

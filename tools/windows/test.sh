@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Windows build's tests under Wine (make test-windows): in an Xvfb of
-# their own, with the build's own Wine prefix.
+# their own, with the build folder's own Wine prefix (in the user's cache:
+# BUILD_DIR/wine-run.sh --prefix names it), whatever WINEPREFIX says.
 #   tools/windows/test.sh BUILD_DIR JOBS [CTEST ARGUMENTS...]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 jobs=${2:-6}
 shift 2
 
-export WINEPREFIX=$build/wine-prefix
+WINEPREFIX=$(WINEPREFIX='' "$build/wine-run.sh" --prefix)
+export WINEPREFIX
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's file names follow the locale: UTF-8, so that every letter of a
 # folder's name reaches the program.
@@ -15,7 +17,7 @@ export LC_ALL=C.UTF-8
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX"
-    wineboot --init >"$build/wineboot.log" 2>&1
+    "$build/wine-run.sh" wineboot --init >"$build/wineboot.log" 2>&1
 fi
 # Wine's background processes, started by the first program, would hold the
 # output pipe of whichever test started them: start them here, away from it.
