@@ -1,6 +1,7 @@
 #include "files.h"
 #include "linuxfaults.h"
 #include "output/loadfile.h"
+#include "output/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,32 @@ TEST_F(SaveFixture, ReplacesTheWholeFile)
     EXPECT_EQ(state.StationIndex, 4);
 }
 
+// The temporary file of a Save under way, in this loader or another, is held
+// and stays while this Save runs; one that no Save holds, left by a Save that
+// was stopped, is removed.
+TEST_F(SaveFixture, LeavesTheFileOfASaveUnderWay)
+{
+    const std::filesystem::path held = std::filesystem::path(folder) / "new_loads.txt.~held0";
+    const std::filesystem::path stale = std::filesystem::path(folder) / "new_loads.txt.~stal0";
+    platform::NewFile underWay;
+    ASSERT_FALSE(underWay.Create(held));
+    ASSERT_FALSE(underWay.Write("station_load.0=185.000"));
+    WriteFile(stale, "station_load.0=18");
+    occupy({"clk1a"});
+    const SaveResult result = save("250");
+    ASSERT_TRUE(result.saved) << result.message;
+    EXPECT_EQ(ReadFile(target), compose("250"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(held));
+
+    // The held file goes on to its rename as if nothing happened.
+    EXPECT_FALSE(underWay.RenameOver(target));
+    EXPECT_FALSE(underWay.Close());
+    EXPECT_EQ(ReadFile(target), "station_load.0=185.000");
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+              QStringList {"new_loads.txt"});
+}
+
 TEST_F(SaveFixture, CargoOutOfRangeKeepsTheEarlierFile)
 {
     occupy({"clk1a"});
@@ -258,6 +285,12 @@ TEST_F(SaveFixture, MissingDirectoryIsReported)
     const SaveResult result = WriteLoadFile(state, seats, "", folder);
     EXPECT_FALSE(result.saved);
     EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("No such file or directory"), std::string::npos)
+        << result.message;
+    EXPECT_NE(result.message.find("the program's folder was removed while the loader was open; "
+                                  "start it again from where it is now"),
+              std::string::npos)
+        << result.message;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
 }
 

@@ -58,9 +58,7 @@ const QColor weightTextColor(0, 128, 0);
 
 Form1::MessageHandler &messageHandler()
 {
-    static Form1::MessageHandler handler = [](QWidget *parent, const QString &text) {
-        QMessageBox::warning(parent, QStringLiteral("Tarvelle Cabrisan"), text);
-    };
+    static Form1::MessageHandler handler = &Form1::showMessageBox;
     return handler;
 }
 
@@ -221,6 +219,11 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
 void Form1::setMessageHandler(MessageHandler handler)
 {
     messageHandler() = std::move(handler);
+}
+
+void Form1::showMessageBox(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QStringLiteral("Tarvelle Cabrisan"), text);
 }
 
 void Form1::loadStep()
