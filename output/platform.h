@@ -44,6 +44,9 @@ std::string DisplayName(const std::filesystem::path &path);
 // UTF-16 on Windows), so that any name of that folder works.
 std::filesystem::path ExecutableDirectory(Error &error);
 
+// Makes `directory` the working directory of the process.
+Error ChangeDirectory(const std::filesystem::path &directory);
+
 // The user's home folder; empty when the system does not say.
 std::filesystem::path HomeDirectory();
 

@@ -115,6 +115,11 @@ std::filesystem::path ExecutableDirectory(Error &error)
     }
 }
 
+Error ChangeDirectory(const std::filesystem::path &directory)
+{
+    return ::chdir(directory.c_str()) == 0 ? Error {} : LastError();
+}
+
 std::filesystem::path HomeDirectory()
 {
     if (const char *home = std::getenv("HOME"); home && *home)

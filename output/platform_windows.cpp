@@ -42,6 +42,21 @@ std::string Utf8(std::wstring_view text)
     return result;
 }
 
+// The full name of `path`, as the system completes a relative one.
+std::wstring FullName(const std::filesystem::path &path)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length
+            = ::GetFullPathNameW(path.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
+        if (length == 0)
+            return path.native();
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
 } // namespace
 
 ErrorKind KindOf(Error error)
@@ -111,6 +126,18 @@ std::filesystem::path ExecutableDirectory(Error &error)
     }
 }
 
+Error ChangeDirectory(const std::filesystem::path &directory)
+{
+    if (::SetCurrentDirectoryW(directory.c_str()))
+        return {};
+    Error error = LastError();
+    // Where long paths are not enabled, the working directory's full name
+    // must leave room for a file name within MAX_PATH.
+    if (error.code == int(ERROR_PATH_NOT_FOUND) && FullName(directory).size() >= MAX_PATH - 1)
+        error.code = int(ERROR_FILENAME_EXCED_RANGE);
+    return error;
+}
+
 std::filesystem::path HomeDirectory()
 {
     if (const wchar_t *home = ::_wgetenv(L"USERPROFILE"); home && *home)
@@ -125,25 +152,6 @@ bool MayCreateIn(const std::filesystem::path &folder)
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
-
-namespace {
-
-// The full name of `path`, as the system completes a relative one.
-std::wstring FullName(const std::filesystem::path &path)
-{
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length
-            = ::GetFullPathNameW(path.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
-        if (length == 0)
-            return path.native();
-        if (length < buffer.size())
-            return std::wstring(buffer.data(), length);
-        buffer.resize(length + 1);
-    }
-}
-
-} // namespace
 
 NewFile::~NewFile()
 {

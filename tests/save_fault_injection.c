@@ -5,8 +5,8 @@
  *   step:   create (the temporary file's open), write, sync (of that file),
  *           close, rename (over new_loads.txt), dirsync (of the folder),
  *           cleanup (the open of a temporary file that Save found in the folder)
- *   action: an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS): the call fails
- *           with it;
+ *   action: an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS, ENAMETOOLONG):
+ *           the call fails with it;
  *           kill: SIGKILL before the call; killafter: SIGKILL once it returned;
  *           stop: SIGSTOP before the call; stopafter: SIGSTOP once it returned
  *           (the first time only), so that the test can act while the Save
@@ -49,8 +49,8 @@ static int errorNamed(const char *name)
     {
         const char *name;
         int code;
-    } errors[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES},
-                  {"EPERM", EPERM}, {"EROFS", EROFS}};
+    } errors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},
+                  {"EPERM", EPERM}, {"EROFS", EROFS},   {"ENAMETOOLONG", ENAMETOOLONG}};
     for (size_t index = 0; index < sizeof errors / sizeof errors[0]; ++index)
         if (strcmp(errors[index].name, name) == 0)
             return errors[index].code;

@@ -211,6 +211,10 @@ TEST_P(FailingCall, KeepsTheEarlierFileAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(Save, FailingCall,
                          testing::Values(FailureCase {"create:EIO", "Input/output error"},
                                          FailureCase {"create:ENOSPC", "No space left on device"},
+                                         FailureCase {"create:ENAMETOOLONG",
+                                                      "is too long for the system (File name too "
+                                                      "long). Move the program's folder to a place "
+                                                      "with a shorter path"},
                                          FailureCase {"write:EIO", "Input/output error"},
                                          FailureCase {"write:ENOSPC", "No space left on device"},
                                          FailureCase {"sync:EIO", "Input/output error"},
