@@ -206,28 +206,35 @@ TEST_F(SaveFixture, ReplacesTheWholeFile)
     EXPECT_EQ(state.StationIndex, 4);
 }
 
-// The temporary file of a Save under way, in this loader or another, is held
-// and stays while this Save runs; one that no Save holds, left by a Save that
+// The temporary files of Saves under way, in this loader or others, are held
+// and stay while this Save runs; one that no Save holds, left by a Save that
 // was stopped, is removed.
-TEST_F(SaveFixture, LeavesTheFileOfASaveUnderWay)
+TEST_F(SaveFixture, LeavesTheFilesOfSavesUnderWay)
 {
-    const std::filesystem::path held = std::filesystem::path(folder) / "new_loads.txt.~held0";
-    const std::filesystem::path stale = std::filesystem::path(folder) / "new_loads.txt.~stal0";
-    platform::NewFile underWay;
-    ASSERT_FALSE(underWay.Create(held));
-    ASSERT_FALSE(underWay.Write("station_load.0=185.000"));
+    const std::filesystem::path here(folder);
+    const std::filesystem::path stale = here / "new_loads.txt.~stal0";
+    platform::NewFile renamed;
+    platform::NewFile stopped;
+    ASSERT_FALSE(renamed.Create(here / "new_loads.txt.~held0"));
+    ASSERT_FALSE(renamed.Write("station_load.0=185.000"));
+    ASSERT_FALSE(stopped.Create(here / "new_loads.txt.~held1"));
+    ASSERT_FALSE(stopped.Write("station_load.0=179"));
     WriteFile(stale, "station_load.0=18");
     occupy({"clk1a"});
     const SaveResult result = save("250");
     ASSERT_TRUE(result.saved) << result.message;
     EXPECT_EQ(ReadFile(target), compose("250"));
     EXPECT_FALSE(std::filesystem::exists(stale));
-    EXPECT_TRUE(std::filesystem::exists(held));
 
-    // The held file goes on to its rename as if nothing happened.
-    EXPECT_FALSE(underWay.RenameOver(target));
-    EXPECT_FALSE(underWay.Close());
+    // One goes on to its rename as if nothing happened; the other, closed
+    // without one, is still there (nothing asked for its removal meanwhile)
+    // until the next Save, for which it is a stopped Save's.
+    EXPECT_FALSE(renamed.RenameOver(target));
+    EXPECT_FALSE(renamed.Close());
     EXPECT_EQ(ReadFile(target), "station_load.0=185.000");
+    EXPECT_FALSE(stopped.Close());
+    EXPECT_EQ(ReadFile(here / "new_loads.txt.~held1"), "station_load.0=179");
+    ASSERT_TRUE(save("250").saved);
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
               QStringList {"new_loads.txt"});
 }

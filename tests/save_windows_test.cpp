@@ -149,7 +149,7 @@ TEST_F(SaveOnWindows, FileHeldForAMomentIsReplaced)
         Holder holder(base / "new_loads.txt", sharing, 1);
         ASSERT_TRUE(holder.holds()) << holder.said();
         const SaveResult result = Save(base);
-        EXPECT_TRUE(result.saved) << result.message;
+        ASSERT_TRUE(result.saved) << result.message;
         EXPECT_EQ(result.message, "");
         EXPECT_EQ(holder.finish(), 0);
         EXPECT_EQ(ReadFile(base / "new_loads.txt"), expected);
