@@ -1,9 +1,9 @@
 // What differs between the systems the loader runs on, and nothing else: the
 // program's own folder by its native name, a file that must reach the disk and
 // that no other Save may remove while it is written, a rename that replaces a
-// file, and the system's own words for an error. One
-// small implementation per system (platform_posix.cpp, platform_windows.cpp);
-// everything else is std::filesystem.
+// file, and the system's own words for an error. One small implementation per
+// system (platform_posix.cpp, platform_windows.cpp); everything else is
+// std::filesystem.
 #pragma once
 
 #include <cstdint>

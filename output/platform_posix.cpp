@@ -198,7 +198,7 @@ void NewFile::CopyPermissions(const std::filesystem::path &earlier)
 {
     struct stat status;
     if (::stat(earlier.c_str(), &status) == 0)
-        ::fchmod(int(m_handle), status.st_mode & 07777);
+        ::fchmod(int(m_handle), status.st_mode & 0777);
 }
 
 Error NewFile::RenameOver(const std::filesystem::path &to)
