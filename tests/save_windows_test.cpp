@@ -4,6 +4,7 @@
 // a folder whose full path passes MAX_PATH.
 #include "files.h"
 #include "output/loadfile.h"
+#include "output/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,9 @@ TEST_F(SaveOnWindows, FolderPathPastMaxPath)
     ASSERT_GT(folder.native().size(), std::size_t(MAX_PATH));
     fs::create_directories(folder);
     WriteFile(folder / "new_loads.txt", Earlier);
-    const SaveResult result = Save(folder);
+    // Entered as the loader window's load step enters the program's folder.
+    ASSERT_FALSE(platform::ChangeDirectory(folder));
+    const SaveResult result = WriteLoadFile(state, colors, Cargo, folder);
     EXPECT_TRUE(result.saved) << result.message;
     EXPECT_EQ(result.message, "");
     EXPECT_EQ(ReadFile(folder / "new_loads.txt"), expected);
