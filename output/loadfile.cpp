@@ -102,10 +102,11 @@ std::string NotWritableReason(ErrorKind kind, const fs::path &folder, const fs::
             : "Make it writable for you, or move the program's folder to another place of your "
               "own,";
     } else {
+        // The home folder is named only where the folder could go.
         const fs::path home = platform::HomeDirectory();
-        reason += "Move the program's folder to a place of your own (for example into your home "
-                  "folder";
-        reason += home.empty() ? std::string(")") : ", " + platform::DisplayName(home) + ")";
+        reason += "Move the program's folder to a place of your own";
+        if (!home.empty() && platform::MayCreateIn(home))
+            reason += " (for example into your home folder, " + platform::DisplayName(home) + ")";
     }
     return reason + " and start it from there";
 }
@@ -115,6 +116,11 @@ std::string CreateReason(Error error, const fs::path &folder, const fs::path &fo
     const ErrorKind kind = platform::KindOf(error);
     if (kind == ErrorKind::PermissionDenied || kind == ErrorKind::ReadOnlyFileSystem)
         return NotWritableReason(kind, folder, folderName);
+    if (kind == ErrorKind::PathTooLong)
+        return "the path of the folder " + FolderDisplay(folder, folderName)
+            + " is too long for the system (" + platform::ErrorText(error)
+            + "). Move the program's folder to a place with a shorter path and start it from "
+              "there";
     if (kind == ErrorKind::NotFound && folder.empty())
         return platform::ErrorText(error)
             + " (the program's folder was removed while the loader was open; start it again "
@@ -184,7 +190,9 @@ std::string FindTarget(Target &target)
 }
 
 // Files of exactly the temporary name in `folder`, left by a Save that was
-// stopped between creating its file and the rename; nothing else is touched.
+// stopped between creating its file and the rename; the file of a Save under
+// way, here or in another loader, is held and stays, and nothing else is
+// touched.
 void RemoveStaleTemporaryFiles(const fs::path &folder)
 {
     std::error_code error;
@@ -197,10 +205,10 @@ void RemoveStaleTemporaryFiles(const fs::path &folder)
             stale.push_back(entry->path());
     }
     for (const fs::path &path : stale)
-        fs::remove(path, error);
+        platform::RemoveUnheldFile(path);
 }
 
-Error CreateTemporary(const fs::path &folder, platform::NewFile &file, fs::path &name)
+Error CreateTemporary(const fs::path &folder, platform::NewFile &file)
 {
     static std::mt19937 random {std::random_device {}()};
     std::uniform_int_distribution<std::size_t> pick(0, TemporaryNameAlphabet.size() - 1);
@@ -209,12 +217,20 @@ Error CreateTemporary(const fs::path &folder, platform::NewFile &file, fs::path 
         std::string leaf(TemporaryNamePrefix);
         for (std::size_t index = 0; index < TemporaryNameRandomCharacters; ++index)
             leaf += TemporaryNameAlphabet[pick(random)];
-        name = folder / leaf;
-        error = file.Create(name);
+        error = file.Create(folder / leaf);
         if (platform::KindOf(error) != ErrorKind::AlreadyExists)
             return error;
     }
     return error;
+}
+
+// Why the new file could not be written or take the place of the earlier one.
+std::string ReplaceReason(Error error)
+{
+    if (platform::KindOf(error) == ErrorKind::InUse)
+        return "it is in use by another program. Close that program, or wait a moment, and "
+               "Save again; the earlier file was kept";
+    return platform::ErrorText(error);
 }
 
 } // namespace
@@ -247,37 +263,33 @@ SaveResult WriteLoadFile(LoadingState &state, SeatColors colors, std::string_vie
     }
 
     platform::NewFile output;
-    fs::path temporary;
-    if (const Error error = CreateTemporary(folder, output, temporary))
+    if (const Error error = CreateTemporary(folder, output))
         return {false, Failure(file, CreateReason(error, folder, folderName))};
     // The file reaches the disk before its name replaces the earlier one, so
     // that a failing disk or a power cut leaves the earlier file.
     Error error = output.Write(content.bytes);
     if (!error)
         error = output.Sync();
-    const Error closed = output.Close();
+    if (!error && target.exists)
+        output.CopyPermissions(target.path);
     if (!error)
-        error = closed;
-    if (!error && target.exists) {
-        std::error_code ignored;
-        const fs::perms earlier = fs::status(target.path, ignored).permissions();
-        if (!ignored)
-            fs::permissions(temporary, earlier & fs::perms::all, ignored);
-    }
-    if (!error)
-        error = platform::RenameOver(temporary, target.path);
+        error = output.RenameOver(target.path);
     if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return {false, Failure(file, platform::ErrorText(error))};
+        output.Discard();
+        return {false, Failure(file, ReplaceReason(error))};
     }
+    // The data was synced before the rename: an error now is the disk's
+    // report of an earlier write, and the new loading is in place.
+    Error recorded = output.Close();
+    if (!recorded)
+        recorded = platform::SyncDirectory(folder);
 
     state.StationIndex = content.stationIndex;
     state.CargoWeight = content.cargoWeight;
-    if (const Error synced = platform::SyncDirectory(folder)) {
+    if (recorded) {
         return {true,
                 file + " holds the new loading, but the disk reported an error while recording it ("
-                    + platform::ErrorText(synced)
+                    + platform::ErrorText(recorded)
                     + "): it may be lost if the computer stops now. Save again to make sure."};
     }
     return {true, {}};

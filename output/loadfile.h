@@ -12,8 +12,10 @@ namespace tarvelle {
 inline constexpr std::string_view LoadFileName = "new_loads.txt";
 
 // The temporary file of a Save is named "new_loads.txt.~" and five characters
-// of this alphabet ("new_loads.txt.~k3x9q"). A regular file of exactly such a
-// name is what a stopped Save left, and the next Save removes it.
+// of this alphabet ("new_loads.txt.~k3x9q"). The Save holds it until the
+// rename; a regular file of exactly such a name that no Save holds is what a
+// stopped Save left, and the next Save removes it. So loaders that save in one
+// folder at the same time never remove each other's.
 inline constexpr std::string_view TemporaryNamePrefix = "new_loads.txt.~";
 inline constexpr std::string_view TemporaryNameAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
 inline constexpr std::size_t TemporaryNameRandomCharacters = 5;

@@ -1,8 +1,9 @@
 // What differs between the systems the loader runs on, and nothing else: the
-// program's own folder by its native name, a file that must reach the disk, a
-// rename that replaces a file, and the system's own words for an error. One
-// small implementation per system (platform_posix.cpp, platform_windows.cpp);
-// everything else is std::filesystem.
+// program's own folder by its native name, a file that must reach the disk and
+// that no other Save may remove while it is written, a rename that replaces a
+// file, and the system's own words for an error. One small implementation per
+// system (platform_posix.cpp, platform_windows.cpp); everything else is
+// std::filesystem.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ enum class ErrorKind {
     NotFound,
     PermissionDenied,
     ReadOnlyFileSystem,
+    InUse, // another program holds the file open (Windows)
+    PathTooLong, // the folder's path is longer than the system takes
 };
 ErrorKind KindOf(Error error);
 
@@ -41,10 +44,20 @@ std::string DisplayName(const std::filesystem::path &path);
 // UTF-16 on Windows), so that any name of that folder works.
 std::filesystem::path ExecutableDirectory(Error &error);
 
+// Makes `directory` the working directory of the process.
+Error ChangeDirectory(const std::filesystem::path &directory);
+
 // The user's home folder; empty when the system does not say.
 std::filesystem::path HomeDirectory();
 
-// A new file open for writing; closed, without a word, if still open at the end.
+// Whether `folder` is a folder in which the user may create files.
+bool MayCreateIn(const std::filesystem::path &folder);
+
+// A Save's temporary file, open for writing and held as that Save's own from
+// its creation until Close or Discard: no other Save removes it meanwhile
+// (RemoveUnheldFile). The hold ends with the process, so that the file of a
+// Save that was killed can be removed. Closed, without a word, if still open
+// at the end.
 class NewFile
 {
 public:
@@ -53,20 +66,34 @@ public:
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    // Creates `path`; fails with AlreadyExists if anything of that name is there.
+    // Creates `path` and holds it; fails with AlreadyExists if anything of
+    // that name is there, or if another Save took the new file away before it
+    // was held (a name to give up, not an error).
     Error Create(const std::filesystem::path &path);
     // Writes all of `bytes` or fails.
     Error Write(std::string_view bytes);
     // Returns once the data and the size are on the disk.
     Error Sync();
+    // Gives the file the permissions of the existing file `earlier`, where the
+    // system keeps permissions of its own.
+    void CopyPermissions(const std::filesystem::path &earlier);
+    // Renames the file over `to` (the same folder), replacing the file there in
+    // one step, still held. A file that another program holds open for a
+    // moment is waited for; one held longer fails with InUse.
+    Error RenameOver(const std::filesystem::path &to);
+    // Closes the file and ends the hold.
     Error Close();
+    // Removes the file that has not been renamed, then closes it.
+    void Discard();
 
 private:
     std::intptr_t m_handle = -1; // a descriptor, or a HANDLE
+    std::filesystem::path m_path;
 };
 
-// Renames `from` over `to` (the same folder), replacing the file there in one step.
-Error RenameOver(const std::filesystem::path &from, const std::filesystem::path &to);
+// Removes the regular file `path` unless a Save under way holds it (NewFile)
+// or it is no regular file; whether it was removed.
+bool RemoveUnheldFile(const std::filesystem::path &path);
 
 // Makes the renames done in `directory` last across a power cut.
 Error SyncDirectory(const std::filesystem::path &directory);

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,8 @@ ErrorKind KindOf(Error error)
         return ErrorKind::PermissionDenied;
     case EROFS:
         return ErrorKind::ReadOnlyFileSystem;
+    case ENAMETOOLONG:
+        return ErrorKind::PathTooLong;
     default:
         return ErrorKind::Other;
     }
@@ -112,6 +115,11 @@ std::filesystem::path ExecutableDirectory(Error &error)
     }
 }
 
+Error ChangeDirectory(const std::filesystem::path &directory)
+{
+    return ::chdir(directory.c_str()) == 0 ? Error {} : LastError();
+}
+
 std::filesystem::path HomeDirectory()
 {
     if (const char *home = std::getenv("HOME"); home && *home)
@@ -121,18 +129,49 @@ std::filesystem::path HomeDirectory()
     return {};
 }
 
+bool MayCreateIn(const std::filesystem::path &folder)
+{
+    struct stat status;
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+        && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 NewFile::~NewFile()
 {
     if (m_handle >= 0)
         ::close(int(m_handle));
 }
 
+namespace {
+
+// Whether the name `path` still leads to the open file `descriptor`.
+bool NameLeadsTo(const std::filesystem::path &path, int descriptor)
+{
+    struct stat byName;
+    struct stat open;
+    return ::lstat(path.c_str(), &byName) == 0 && ::fstat(descriptor, &open) == 0
+        && byName.st_dev == open.st_dev && byName.st_ino == open.st_ino;
+}
+
+} // namespace
+
+// The hold is an exclusive flock on the file, which the system drops with the
+// last descriptor, also when the process is killed.
 Error NewFile::Create(const std::filesystem::path &path)
 {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return LastError();
+    // Between the creation and the lock another Save may have taken the lock
+    // and removed the file: then the name is given up. A file system without
+    // locks leaves the file unheld, as it was before there were holds.
+    const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    if ((!locked && errno == EWOULDBLOCK) || (locked && !NameLeadsTo(path, descriptor))) {
+        ::close(descriptor);
+        return {EEXIST};
+    }
     m_handle = descriptor;
+    m_path = path;
     return {};
 }
 
@@ -155,6 +194,18 @@ Error NewFile::Sync()
     return ::fsync(int(m_handle)) == 0 ? Error {} : LastError();
 }
 
+void NewFile::CopyPermissions(const std::filesystem::path &earlier)
+{
+    struct stat status;
+    if (::stat(earlier.c_str(), &status) == 0)
+        ::fchmod(int(m_handle), status.st_mode & 0777);
+}
+
+Error NewFile::RenameOver(const std::filesystem::path &to)
+{
+    return ::rename(m_path.c_str(), to.c_str()) == 0 ? Error {} : LastError();
+}
+
 Error NewFile::Close()
 {
     const int descriptor = int(m_handle);
@@ -165,9 +216,27 @@ Error NewFile::Close()
     return {};
 }
 
-Error RenameOver(const std::filesystem::path &from, const std::filesystem::path &to)
+void NewFile::Discard()
 {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? Error {} : LastError();
+    // Removed while still held, so that no other Save's file of the same name
+    // can be hit.
+    ::unlink(m_path.c_str());
+    Close();
+}
+
+bool RemoveUnheldFile(const std::filesystem::path &path)
+{
+    // Taken hold of first, as a Save holds its file, so that a Save under way
+    // keeps its file; and removed only if the name still leads to the file held.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status;
+    const bool removed = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+        && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(path, descriptor)
+        && ::unlink(path.c_str()) == 0;
+    ::close(descriptor);
+    return removed;
 }
 
 Error SyncDirectory(const std::filesystem::path &directory)

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace tarvelle::platform {
@@ -41,6 +42,21 @@ std::string Utf8(std::wstring_view text)
     return result;
 }
 
+// The full name of `path`, as the system completes a relative one.
+std::wstring FullName(const std::filesystem::path &path)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length
+            = ::GetFullPathNameW(path.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
+        if (length == 0)
+            return path.native();
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
 } // namespace
 
 ErrorKind KindOf(Error error)
@@ -56,6 +72,10 @@ ErrorKind KindOf(Error error)
         return ErrorKind::PermissionDenied;
     case ERROR_WRITE_PROTECT:
         return ErrorKind::ReadOnlyFileSystem;
+    case ERROR_SHARING_VIOLATION:
+        return ErrorKind::InUse;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ErrorKind::PathTooLong;
     default:
         return ErrorKind::Other;
     }
@@ -106,11 +126,31 @@ std::filesystem::path ExecutableDirectory(Error &error)
     }
 }
 
+Error ChangeDirectory(const std::filesystem::path &directory)
+{
+    if (::SetCurrentDirectoryW(directory.c_str()))
+        return {};
+    Error error = LastError();
+    // Where long paths are not enabled, the working directory's full name
+    // must leave room for a file name within MAX_PATH.
+    if (error.code == int(ERROR_PATH_NOT_FOUND) && FullName(directory).size() >= MAX_PATH - 1)
+        error.code = int(ERROR_FILENAME_EXCED_RANGE);
+    return error;
+}
+
 std::filesystem::path HomeDirectory()
 {
     if (const wchar_t *home = ::_wgetenv(L"USERPROFILE"); home && *home)
         return home;
     return {};
+}
+
+bool MayCreateIn(const std::filesystem::path &folder)
+{
+    // A folder's read-only attribute says nothing about writing in it, and
+    // the home folder is the user's own.
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 NewFile::~NewFile()
@@ -119,13 +159,23 @@ NewFile::~NewFile()
         ::CloseHandle(Handle(m_handle));
 }
 
+// The hold is the file's share mode: opened without sharing, it cannot be
+// opened, and so not removed, by anyone else until it is closed, which the
+// system does when the process ends.
 Error NewFile::Create(const std::filesystem::path &path)
 {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return LastError();
+    if (file == INVALID_HANDLE_VALUE) {
+        Error error = LastError();
+        // Where long paths are not enabled, a name past MAX_PATH is reported
+        // as a path that does not exist.
+        if (error.code == int(ERROR_PATH_NOT_FOUND) && FullName(path).size() >= MAX_PATH)
+            error.code = int(ERROR_FILENAME_EXCED_RANGE);
+        return error;
+    }
     m_handle = reinterpret_cast<std::intptr_t>(file);
+    m_path = path;
     return {};
 }
 
@@ -146,6 +196,40 @@ Error NewFile::Sync()
     return ::FlushFileBuffers(Handle(m_handle)) ? Error {} : LastError();
 }
 
+void NewFile::CopyPermissions(const std::filesystem::path &)
+{
+    // A new file takes the folder's permissions; the only attribute that
+    // Save would carry over, read-only, makes it refuse the earlier file.
+}
+
+Error NewFile::RenameOver(const std::filesystem::path &to)
+{
+    // Renamed through the handle, which the rename needs no other opening
+    // for, so that the file stays held.
+    const std::wstring name = FullName(to);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+    // Editors, virus scanners, indexers and sync clients open a file for a
+    // moment, and the file cannot be replaced while they have it open: try
+    // again for a while before saying so.
+    const ULONGLONG start = ::GetTickCount64();
+    for (;;) {
+        if (::SetFileInformationByHandle(Handle(m_handle), FileRenameInfo, rename,
+                                         DWORD(buffer.size())))
+            return {};
+        const Error error = LastError();
+        if (error.code != int(ERROR_ACCESS_DENIED) && error.code != int(ERROR_SHARING_VIOLATION))
+            return error;
+        if (::GetTickCount64() - start >= 2000)
+            return {int(ERROR_SHARING_VIOLATION)};
+        ::Sleep(100);
+    }
+}
+
 Error NewFile::Close()
 {
     const HANDLE file = Handle(m_handle);
@@ -153,18 +237,26 @@ Error NewFile::Close()
     return ::CloseHandle(file) ? Error {} : LastError();
 }
 
-Error RenameOver(const std::filesystem::path &from, const std::filesystem::path &to)
+void NewFile::Discard()
 {
-    // Write-through: the call returns once the rename is on the disk.
-    return ::MoveFileExW(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        ? Error {}
-        : LastError();
+    // Removed through the handle, which holds the file until it is closed.
+    FILE_DISPOSITION_INFO disposition {};
+    disposition.DeleteFile = TRUE;
+    ::SetFileInformationByHandle(Handle(m_handle), FileDispositionInfo, &disposition,
+                                 sizeof disposition);
+    Close();
+}
+
+bool RemoveUnheldFile(const std::filesystem::path &path)
+{
+    // A Save under way holds its file without sharing: removing it fails.
+    return ::DeleteFileW(path.c_str()) != 0;
 }
 
 Error SyncDirectory(const std::filesystem::path &)
 {
-    // The rename was written through; a folder cannot be flushed on its own.
+    // A folder cannot be flushed on its own; the file's data was flushed
+    // before the rename.
     return {};
 }
 

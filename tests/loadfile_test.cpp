@@ -1,6 +1,7 @@
 #include "files.h"
 #include "linuxfaults.h"
 #include "output/loadfile.h"
+#include "output/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,39 @@ TEST_F(SaveFixture, ReplacesTheWholeFile)
     EXPECT_EQ(state.StationIndex, 4);
 }
 
+// The temporary files of Saves under way, in this loader or others, are held
+// and stay while this Save runs; one that no Save holds, left by a Save that
+// was stopped, is removed.
+TEST_F(SaveFixture, LeavesTheFilesOfSavesUnderWay)
+{
+    const std::filesystem::path here(folder);
+    const std::filesystem::path stale = here / "new_loads.txt.~stal0";
+    platform::NewFile renamed;
+    platform::NewFile stopped;
+    ASSERT_FALSE(renamed.Create(here / "new_loads.txt.~held0"));
+    ASSERT_FALSE(renamed.Write("station_load.0=185.000"));
+    ASSERT_FALSE(stopped.Create(here / "new_loads.txt.~held1"));
+    ASSERT_FALSE(stopped.Write("station_load.0=179"));
+    WriteFile(stale, "station_load.0=18");
+    occupy({"clk1a"});
+    const SaveResult result = save("250");
+    ASSERT_TRUE(result.saved) << result.message;
+    EXPECT_EQ(ReadFile(target), compose("250"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+
+    // One goes on to its rename as if nothing happened; the other, closed
+    // without one, is still there (nothing asked for its removal meanwhile)
+    // until the next Save, for which it is a stopped Save's.
+    EXPECT_FALSE(renamed.RenameOver(target));
+    EXPECT_FALSE(renamed.Close());
+    EXPECT_EQ(ReadFile(target), "station_load.0=185.000");
+    EXPECT_FALSE(stopped.Close());
+    EXPECT_EQ(ReadFile(here / "new_loads.txt.~held1"), "station_load.0=179");
+    ASSERT_TRUE(save("250").saved);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+              QStringList {"new_loads.txt"});
+}
+
 TEST_F(SaveFixture, CargoOutOfRangeKeepsTheEarlierFile)
 {
     occupy({"clk1a"});
@@ -258,6 +292,12 @@ TEST_F(SaveFixture, MissingDirectoryIsReported)
     const SaveResult result = WriteLoadFile(state, seats, "", folder);
     EXPECT_FALSE(result.saved);
     EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("No such file or directory"), std::string::npos)
+        << result.message;
+    EXPECT_NE(result.message.find("the program's folder was removed while the loader was open; "
+                                  "start it again from where it is now"),
+              std::string::npos)
+        << result.message;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
 }
 

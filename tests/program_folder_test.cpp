@@ -54,6 +54,7 @@ private slots:
     void folderNameThatIsNoUtf8();
     void movedFolderIsStillTheOneWrittenTo();
     void folderNotEnteredMeansNoSaveElsewhere();
+    void folderPathTooLong();
     void programInAFolderThatIsNoUtf8();
 
 private:
@@ -149,6 +150,40 @@ void ProgramFolderTest::folderNotEnteredMeansNoSaveElsewhere()
              qPrintable(m_messages.last().text));
     QVERIFY(fs::is_empty(start));
     QVERIFY(!fs::exists(missing));
+}
+
+// A folder whose full path is longer than the system takes (PATH_MAX on Linux,
+// MAX_PATH on a Windows without long paths): the message says so, and what to
+// do. Its folders are made and removed one step at a time, by short names.
+void ProgramFolderTest::folderPathTooLong()
+{
+    const std::string name(200, 'y');
+    constexpr int depth = 22; // 4422 bytes below the base
+    fs::current_path(m_base);
+    fs::path deep = m_base;
+    for (int level = 0; level < depth; ++level) {
+        fs::create_directory(name);
+        fs::current_path(name);
+        deep /= name;
+    }
+    fs::current_path(m_base);
+
+    m_form = std::make_unique<Form1>(deep);
+    QCOMPARE(m_messages.size(), 1);
+    const QString message = m_messages.first().text;
+    QVERIFY2(message.contains(QStringLiteral("the folder's path is too long for the system (File "
+                                             "name too long). Move the program's folder to a "
+                                             "place with a shorter path")),
+             qPrintable(message));
+    QCOMPARE(fs::current_path(), m_base);
+
+    for (int level = 0; level < depth - 1; ++level)
+        fs::current_path(name);
+    for (int level = depth; level > 0; --level) {
+        fs::remove(name);
+        fs::current_path("..");
+    }
+    QVERIFY(fs::is_empty(m_base));
 }
 
 // The program as users start it: from a folder whose name is not UTF-8, from

@@ -3,11 +3,18 @@
  *
  *   TARVELLE_FAULT=<step>:<action>
  *   step:   create (the temporary file's open), write, sync (of that file),
- *           close, rename (over new_loads.txt), dirsync (of the folder)
- *   action: an errno name (EIO, ENOSPC, EACCES, EROFS): the call fails with it;
+ *           close, rename (over new_loads.txt), dirsync (of the folder),
+ *           cleanup (the open of a temporary file that Save found in the folder)
+ *   action: an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS, ENAMETOOLONG):
+ *           the call fails with it;
  *           kill: SIGKILL before the call; killafter: SIGKILL once it returned;
+ *           stop: SIGSTOP before the call; stopafter: SIGSTOP once it returned
+ *           (the first time only), so that the test can act while the Save
+ *           stands still and then let it go on with SIGCONT;
  *           half (write only): writes half the bytes, then SIGKILL;
- *           short (write only): each write takes half the bytes it is given.
+ *           short (write only): each write takes half the bytes it is given;
+ *           collide (create only): the first name Save picks is taken by
+ *           another file just before Save creates it.
  *
  * Only the calls on the temporary file (a name starting "new_loads.txt.") and
  * on a folder opened for syncing are touched; every other call goes through. */
@@ -42,7 +49,8 @@ static int errorNamed(const char *name)
     {
         const char *name;
         int code;
-    } errors[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EROFS", EROFS}};
+    } errors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},
+                  {"EPERM", EPERM}, {"EROFS", EROFS},   {"ENAMETOOLONG", ENAMETOOLONG}};
     for (size_t index = 0; index < sizeof errors / sizeof errors[0]; ++index)
         if (strcmp(errors[index].name, name) == 0)
             return errors[index].code;
@@ -55,6 +63,15 @@ static void die(void)
     _exit(99); /* not reached */
 }
 
+static void stopOnce(void)
+{
+    static int stopped = 0;
+    if (!stopped) {
+        stopped = 1;
+        kill(getpid(), SIGSTOP);
+    }
+}
+
 /* Before the call: 1 when it is to fail (errno set), after killing if asked. */
 static int before(const char *step, const char **action)
 {
@@ -62,6 +79,8 @@ static int before(const char *step, const char **action)
         return 0;
     if (strcmp(*action, "kill") == 0)
         die();
+    if (strcmp(*action, "stop") == 0)
+        stopOnce();
     const int code = errorNamed(*action);
     if (code != 0) {
         errno = code;
@@ -74,6 +93,8 @@ static void after(const char *action)
 {
     if (action != NULL && strcmp(action, "killafter") == 0)
         die();
+    if (action != NULL && strcmp(action, "stopafter") == 0)
+        stopOnce();
 }
 
 static int isTemporary(const char *path)
@@ -89,15 +110,29 @@ static int openAny(int directory, const char *path, int flags, mode_t mode, int 
 {
     const char *action = NULL;
     const int creating = (flags & O_CREAT) != 0 && isTemporary(path);
+    const int cleaning = (flags & O_CREAT) == 0 && isTemporary(path);
     const int folder = (flags & O_DIRECTORY) != 0;
-    if (creating && before("create", &action))
+    static int collided = 0;
+    if (creating && faultIs("create", &action) && strcmp(action, "collide") == 0 && !collided) {
+        collided = 1;
+        static const char other[] = "another Save's file";
+        const int taken = at ? REAL(openat)(directory, path, O_WRONLY | O_CREAT | O_EXCL, 0644)
+                             : REAL(open)(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (taken >= 0) {
+            if (REAL(write)(taken, other, sizeof other - 1) < 0)
+                _exit(98);
+            REAL(close)(taken);
+        }
+    }
+    action = NULL;
+    if ((creating && before("create", &action)) || (cleaning && before("cleanup", &action)))
         return -1;
     const int descriptor
         = at ? REAL(openat)(directory, path, flags, mode) : REAL(open)(path, flags, mode);
-    if (descriptor >= 0 && creating) {
+    if (descriptor >= 0 && creating)
         temporaryFile = descriptor;
+    if (descriptor >= 0 && (creating || cleaning))
         after(action);
-    }
     if (descriptor >= 0 && folder)
         syncedFolder = descriptor;
     return descriptor;

@@ -81,32 +81,55 @@ void SaveFaultsTest::faultKeepsTheEarlierFile_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QStringList>("mustSay"); // besides the file's path
+    QTest::addColumn<QStringList>("mustNotSay");
     QTest::addColumn<bool>("unprivileged"); // permissions do not stop root
+    QTest::addColumn<QString>("home"); // HOME during the Save; empty: as it is
 
     QTest::newRow("folder not writable")
         << Fault::FolderNotWritable
         << QStringList {QStringLiteral("is not writable for you"),
                         QStringLiteral("move the program"), QStringLiteral("of your own")}
-        << true;
-    QTest::newRow("folder gone") << Fault::FolderGone
-                                 << QStringList {QStringLiteral("No such file or directory")}
-                                 << false;
+        << QStringList {} << true << QString();
+    // A home folder that is not there, or is not the user's to write in, is
+    // no place to suggest.
+    QTest::newRow("folder not writable, no home folder")
+        << Fault::FolderNotWritable
+        << QStringList {QStringLiteral("is not writable for you"),
+                        QStringLiteral("to a place of your own and start it from there")}
+        << QStringList {QStringLiteral("home folder"), QStringLiteral("nonexistent")} << true
+        << QStringLiteral("/nonexistent");
+    QTest::newRow("folder not writable, home folder not writable")
+        << Fault::FolderNotWritable
+        << QStringList {QStringLiteral("is not writable for you"),
+                        QStringLiteral("to a place of your own and start it from there")}
+        << QStringList {QStringLiteral("home folder")} << true << QStringLiteral("/usr");
+    QTest::newRow("folder gone")
+        << Fault::FolderGone
+        << QStringList {QStringLiteral("No such file or directory"),
+                        QStringLiteral("the program's folder was removed while the loader was "
+                                       "open; start it again from where it is now")}
+        << QStringList {} << false << QString();
     QTest::newRow("full file system")
         << Fault::FullFileSystem << QStringList {QStringLiteral("No space left on device")}
-        << false;
+        << QStringList {} << false << QString();
     QTest::newRow("file size limit")
-        << Fault::FileSizeLimit << QStringList {QStringLiteral("File too large")} << false;
+        << Fault::FileSizeLimit << QStringList {QStringLiteral("File too large")} << QStringList {}
+        << false << QString();
     QTest::newRow("new_loads.txt is a directory")
-        << Fault::TargetIsDirectory << QStringList {QStringLiteral("directory")} << false;
+        << Fault::TargetIsDirectory << QStringList {QStringLiteral("directory")} << QStringList {}
+        << false << QString();
     QTest::newRow("new_loads.txt read-only")
-        << Fault::TargetReadOnly << QStringList {QStringLiteral("not writable")} << true;
+        << Fault::TargetReadOnly << QStringList {QStringLiteral("not writable")} << QStringList {}
+        << true << QString();
 }
 
 void SaveFaultsTest::faultKeepsTheEarlierFile()
 {
     QFETCH(Fault, fault);
     QFETCH(QStringList, mustSay);
+    QFETCH(QStringList, mustNotSay);
     QFETCH(bool, unprivileged);
+    QFETCH(QString, home);
     TARVELLE_QTEST_NEEDS_LINUX();
     const QString testCase = QStringLiteral("%1:%2").arg(
         QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag()));
@@ -197,7 +220,11 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
         = QFileInfo::exists(folder) ? entriesOf(folder) : QStringList {};
 
     m_messages.clear();
+    const QByteArray homeBefore = qgetenv("HOME");
+    if (!home.isEmpty())
+        qputenv("HOME", QFile::encodeName(home));
     QVERIFY(click("clkSave"));
+    qputenv("HOME", homeBefore);
     limit.reset();
 
     QCOMPARE(m_messages.size(), 1);
@@ -260,6 +287,8 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
     // said what went wrong.
     for (const QString &words : mustSay)
         QVERIFY2(message.contains(words, Qt::CaseInsensitive), qPrintable(message));
+    for (const QString &words : mustNotSay)
+        QVERIFY2(!message.contains(words, Qt::CaseInsensitive), qPrintable(message));
 }
 
 // A case that this process cannot run, run again by a child process of this

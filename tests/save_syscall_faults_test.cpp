@@ -7,6 +7,7 @@
 // thing, and the next Save leaves nothing but new_loads.txt.
 #include "files.h"
 #include "output/loadfile.h"
+#include "output/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,17 @@ struct ChildResult
     std::string output;
 };
 
-// Runs this program as the saving child, with the fault (if any) and extra
-// environment variables.
-ChildResult RunChild(const fs::path &folder, int seats, const std::string &fault,
-                     const std::vector<std::string> &environment = {})
+// A saving child under way: its process and the read end of its output.
+struct Child
+{
+    pid_t process = -1;
+    int output = -1;
+};
+
+// Starts this program as a child that runs `arguments` (after the program's
+// name), with the fault (if any) and extra environment variables.
+Child StartChild(const std::vector<std::string> &arguments, const std::string &fault,
+                 const std::vector<std::string> &environment = {})
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -96,22 +104,52 @@ ChildResult RunChild(const fs::path &folder, int seats, const std::string &fault
         }
         for (const std::string &variable : environment)
             putenv(const_cast<char *>(variable.c_str()));
-        const std::string seatText = std::to_string(seats);
-        execl("/proc/self/exe", "save_syscall_faults_test", "--save-once", folder.c_str(),
-              seatText.c_str(), static_cast<char *>(nullptr));
+        std::vector<char *> argv {const_cast<char *>("save_syscall_faults_test")};
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
         _exit(127);
     }
     close(pipeEnds[1]);
+    return {child, pipeEnds[0]};
+}
+
+// Whether the child stopped itself (a "stop" fault); false when it ended instead.
+bool WaitUntilStopped(const Child &child)
+{
+    int status = 0;
+    return waitpid(child.process, &status, WUNTRACED) == child.process && WIFSTOPPED(status);
+}
+
+// Lets a stopped child go on.
+void Resume(const Child &child)
+{
+    kill(child.process, SIGCONT);
+}
+
+// Everything the child says until it ends, and how it ended.
+ChildResult FinishChild(const Child &child)
+{
     ChildResult result;
     char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t got; (got = read(child.output, buffer, sizeof buffer)) > 0;)
         result.output.append(buffer, std::size_t(got));
-    close(pipeEnds[0]);
+    close(child.output);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child.process, &status, 0);
     result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Runs this program as the child that saves once, with the fault (if any) and
+// extra environment variables.
+ChildResult RunChild(const fs::path &folder, int seats, const std::string &fault,
+                     const std::vector<std::string> &environment = {})
+{
+    return FinishChild(
+        StartChild({"--save-once", folder.string(), std::to_string(seats)}, fault, environment));
 }
 
 const std::string Earlier = "station_load.0=1.000, earlier file\r\n";
@@ -180,11 +218,14 @@ TEST_P(FailingCall, KeepsTheEarlierFileAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(Save, FailingCall,
                          testing::Values(FailureCase {"create:EIO", "Input/output error"},
                                          FailureCase {"create:ENOSPC", "No space left on device"},
+                                         FailureCase {"create:ENAMETOOLONG",
+                                                      "is too long for the system (File name too "
+                                                      "long). Move the program's folder to a place "
+                                                      "with a shorter path"},
                                          FailureCase {"write:EIO", "Input/output error"},
                                          FailureCase {"write:ENOSPC", "No space left on device"},
                                          FailureCase {"sync:EIO", "Input/output error"},
                                          FailureCase {"sync:ENOSPC", "No space left on device"},
-                                         FailureCase {"close:EIO", "Input/output error"},
                                          FailureCase {"rename:EIO", "Input/output error"},
                                          FailureCase {"rename:ENOSPC", "No space left on device"}),
                          [](const testing::TestParamInfo<FailureCase> &test) {
@@ -202,18 +243,23 @@ TEST_F(SaveFaultFixture, ShortWritesStillGiveTheWholeFile)
     EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
 }
 
-// The rename is done but the folder's sync fails: the file is the new loading,
-// whole, and the user is told that it may not last a power cut.
-TEST_F(SaveFaultFixture, FailedFolderSyncIsReportedAfterTheRename)
+// The rename is done, but closing the file or syncing the folder fails: the
+// file is the new loading, whole, and the user is told that it may not last a
+// power cut.
+TEST_F(SaveFaultFixture, FailureAfterTheRenameIsReported)
 {
-    const ChildResult result = RunChild(folder, 7, "dirsync:EIO");
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("holds the new loading"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Input/output error"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Save again"), std::string::npos) << result.output;
-    EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
-    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
-    ExpectNextSaveClean();
+    for (const char *fault : {"close:EIO", "dirsync:EIO"}) {
+        SCOPED_TRACE(fault);
+        WriteFile(folder / "new_loads.txt", Earlier);
+        const ChildResult result = RunChild(folder, 7, fault);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("holds the new loading"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("Input/output error"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("Save again"), std::string::npos) << result.output;
+        EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
+        EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+        ExpectNextSaveClean();
+    }
 }
 
 struct KillCase
@@ -248,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase {"create:kill", false, false}, KillCase {"create:killafter", false, true},
         KillCase {"write:kill", false, true}, KillCase {"write:half", false, true},
         KillCase {"write:killafter", false, true}, KillCase {"sync:kill", false, true},
-        KillCase {"sync:killafter", false, true}, KillCase {"close:kill", false, true},
-        KillCase {"close:killafter", false, true}, KillCase {"rename:kill", false, true},
+        KillCase {"sync:killafter", false, true}, KillCase {"close:kill", true, false},
+        KillCase {"close:killafter", true, false}, KillCase {"rename:kill", false, true},
         KillCase {"rename:killafter", true, false}, KillCase {"dirsync:kill", true, false},
         KillCase {"dirsync:killafter", true, false}),
     [](const testing::TestParamInfo<KillCase> &test) {
@@ -283,7 +329,19 @@ TEST_F(SaveFaultFixture, NotWritableAdviceFitsWhereTheFolderIs)
           "for example into your home folder"},
          {}},
         {"create:EROFS", base, {"read-only", "on a writable disk"}, {"home folder"}},
+        // Permission denied in the words of a security module or an attribute.
+        {"create:EPERM",
+         base / "elsewhere",
+         {"is not writable for you", "for example into your home folder"},
+         {"Operation not permitted"}},
+        // A home folder that is not there is no place to move to.
+        {"create:EACCES",
+         base / "missing",
+         {"is not writable for you",
+          "Move the program's folder to a place of your own and start it from there"},
+         {"home folder", "missing"}},
     };
+    fs::create_directory(base / "elsewhere");
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " with HOME=" + c.home.string());
         const ChildResult result = RunChild(folder, 1, c.fault, {"HOME=" + c.home.string()});
@@ -299,12 +357,127 @@ TEST_F(SaveFaultFixture, NotWritableAdviceFitsWhereTheFolderIs)
     }
 }
 
+// ---- two Saves at once, in two loaders sharing the folder ----
+
+// A Save stands still at a step while another Save runs to its end in the
+// same folder, then goes on: both save, and the file is the last one's, whole.
+TEST_F(SaveFaultFixture, ASaveUnderWayIsNotDisturbedByAnother)
+{
+    for (const char *fault : {
+             "create:stopafter", // the moment its temporary file appears
+             "write:stop", // its file made, nothing in it yet
+             "rename:stop", // its file whole and synced
+         }) {
+        SCOPED_TRACE(fault);
+        WriteFile(folder / "new_loads.txt", Earlier);
+        const Child first = StartChild({"--save-once", folder.string(), "7"}, fault);
+        ASSERT_TRUE(WaitUntilStopped(first)) << FinishChild(first).output;
+        const ChildResult second = RunChild(folder, 3, {});
+        Resume(first);
+        const ChildResult firstResult = FinishChild(first);
+        EXPECT_EQ(second.exitCode, 0) << second.output;
+        EXPECT_EQ(second.output, "");
+        EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
+        EXPECT_EQ(firstResult.output, "");
+        EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
+        EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+    }
+}
+
+// The clean-up finds a stale file and stands still; meanwhile the name comes
+// to hold another Save's file under way. The clean-up must leave that one.
+TEST_F(SaveFaultFixture, CleanUpRemovesOnlyTheFileItFound)
+{
+    const fs::path name = folder / "new_loads.txt.~stale";
+    WriteFile(name, "station_load.0=1");
+    const Child cleaner = StartChild({"--save-once", folder.string(), "3"}, "cleanup:stopafter");
+    ASSERT_TRUE(WaitUntilStopped(cleaner)) << FinishChild(cleaner).output;
+    fs::remove(name);
+    platform::NewFile underWay;
+    ASSERT_FALSE(underWay.Create(name));
+    ASSERT_FALSE(underWay.Write("station_load.0=185.000"));
+    Resume(cleaner);
+    const ChildResult result = FinishChild(cleaner);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(3));
+    EXPECT_EQ(ReadFile(name), "station_load.0=185.000");
+    underWay.Discard();
+    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+}
+
+// Two loaders save in a loop in one folder: no Save fails, and the file is
+// always the one or the other loading, whole.
+TEST_F(SaveFaultFixture, TwoLoadersSavingInALoopNeverFail)
+{
+    constexpr int SavesEach = 1000;
+    const Child first
+        = StartChild({"--save-loop", folder.string(), "7", "3", std::to_string(SavesEach)}, {});
+    const Child second
+        = StartChild({"--save-loop", folder.string(), "3", "7", std::to_string(SavesEach)}, {});
+    const ChildResult firstResult = FinishChild(first);
+    const ChildResult secondResult = FinishChild(second);
+    // One line for each failure.
+    const std::string failures = firstResult.output + secondResult.output;
+    std::printf("%d Saves in each of two loaders, %d failed\n", SavesEach,
+                int(std::count(failures.begin(), failures.end(), '\n')));
+    EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
+    EXPECT_EQ(secondResult.exitCode, 0) << secondResult.output;
+    EXPECT_EQ(failures, "");
+    const std::string last = ReadFile(folder / "new_loads.txt");
+    EXPECT_TRUE(last == NewLoading(7) || last == NewLoading(3)) << last;
+    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+}
+
+// A name Save picks is taken by another file just before Save creates it: Save
+// leaves that file as it is and takes another name; the next Save removes it,
+// since no Save holds it.
+TEST_F(SaveFaultFixture, TakenNameIsLeftAndAnotherTaken)
+{
+    const ChildResult result = RunChild(folder, 7, "create:collide");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
+    const std::vector<std::string> left = Entries(folder);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left[1].starts_with(TemporaryNamePrefix)) << left[1];
+    EXPECT_EQ(ReadFile(folder / left[1]), "another Save's file");
+    ExpectNextSaveClean();
+}
+
 } // namespace
+
+// The child of the loop: `count` Saves of `seats` seats; after each, the file
+// must be this loading or the other loader's (`otherSeats`), whole. Says what
+// went wrong, one line each; exit 0 when nothing did.
+int SaveInALoop(const char *folder, int seats, int otherSeats, int count)
+{
+    std::array<SeatColor, SeatCount> colors;
+    LoadingState state = Loading(seats, colors);
+    const std::string mine = NewLoading(seats);
+    const std::string other = NewLoading(otherSeats);
+    fs::current_path(folder);
+    int failures = 0;
+    for (int save = 0; save < count; ++save) {
+        const SaveResult result = WriteLoadFile(state, colors, Cargo, folder);
+        if (!result.saved || !result.message.empty()) {
+            ++failures;
+            std::printf("Save %d: %s\n", save, result.message.c_str());
+        }
+        const std::string now = ReadFile("new_loads.txt");
+        if (now != mine && now != other) {
+            ++failures;
+            std::printf("after Save %d the file is neither loading: %s\n", save, now.c_str());
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
 
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--save-once") == 0)
         return SaveOnce(argv[2], std::atoi(argv[3]));
+    if (argc == 6 && std::strcmp(argv[1], "--save-loop") == 0)
+        return SaveInALoop(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

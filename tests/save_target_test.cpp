@@ -67,6 +67,20 @@ protected:
 
 // ---- links to a regular file: the link stays, its file gets the loading ----
 
+// The most links in a row that Save follows to a file; one more is a loop.
+constexpr int MaximumLinks = 40;
+
+// In `folder`, links named link1 to link<count>, each to the next, the last
+// to `end`.
+void MakeChain(const fs::path &folder, int count, const std::string &end)
+{
+    fs::create_directories(folder);
+    for (int link = 1; link <= count; ++link) {
+        const std::string next = link < count ? "link" + std::to_string(link + 1) : end;
+        fs::create_symlink(next, folder / ("link" + std::to_string(link)));
+    }
+}
+
 TEST_F(SaveTargetFixture, LinkToARegularFileKeepsTheLinkAndWritesItsFile)
 {
     const struct
@@ -93,11 +107,18 @@ TEST_F(SaveTargetFixture, LinkToARegularFileKeepsTheLinkAndWritesItsFile)
              fs::create_symlink("second", here / "new_loads.txt");
              return top / "simulator/loads.cfg";
          }},
+        {"chain of exactly the most links that are followed",
+         [](const fs::path &top, const fs::path &here) {
+             MakeChain(top / "chain", MaximumLinks - 1, "loads.cfg");
+             fs::create_symlink(top / "chain/link1", here / "new_loads.txt");
+             return top / "chain/loads.cfg";
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder);
         fs::remove_all(base / "simulator");
+        fs::remove_all(base / "chain");
         fs::create_directory(folder);
         const fs::path file = c.make(base, folder);
         WriteFile(file, earlier);
@@ -105,6 +126,7 @@ TEST_F(SaveTargetFixture, LinkToARegularFileKeepsTheLinkAndWritesItsFile)
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         const fs::path linkText = fs::read_symlink(folder / "new_loads.txt");
         const std::vector<std::string> before = Entries(folder);
+        const std::vector<std::string> beside = Entries(file.parent_path());
         // A temporary file that an earlier, stopped Save left beside the file.
         const fs::path stale = file.parent_path() / "new_loads.txt.~ab3de";
         WriteFile(stale, "half a loa");
@@ -119,8 +141,34 @@ TEST_F(SaveTargetFixture, LinkToARegularFileKeepsTheLinkAndWritesItsFile)
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         EXPECT_EQ(Entries(folder), before);
         EXPECT_FALSE(fs::exists(stale));
-        EXPECT_EQ(Entries(file.parent_path()).size(),
-                  file.parent_path() == folder ? before.size() : 1u);
+        EXPECT_EQ(Entries(file.parent_path()), beside);
+    }
+}
+
+// ---- a new file's permissions ----
+
+// A new new_loads.txt gets the permissions the user's umask leaves, as every
+// file the user makes does; an earlier file keeps its own (above).
+TEST_F(SaveTargetFixture, NewFileFollowsTheUmask)
+{
+    const struct
+    {
+        mode_t umask;
+        fs::perms expected;
+    } cases[] = {
+        {022, fs::perms(0644)},
+        {002, fs::perms(0664)},
+        {077, fs::perms(0600)},
+        {0, fs::perms(0666)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        fs::remove(folder / "new_loads.txt");
+        const mode_t earlier = umask(c.umask);
+        const SaveResult result = Save();
+        umask(earlier);
+        ASSERT_TRUE(result.saved) << result.message;
+        EXPECT_EQ(fs::status(folder / "new_loads.txt").permissions(), c.expected);
     }
 }
 
@@ -186,6 +234,14 @@ TEST_F(SaveTargetFixture, NameThatIsNoRegularFileIsRefusedAndLeftAsItIs)
              return true;
          },
          "is a link to sim/loads.cfg, which does not exist; nothing was written"},
+        {"a chain of one link more than are followed, to a file",
+         [](const fs::path &here) {
+             MakeChain(here, MaximumLinks + 1, "loads.cfg");
+             WriteFile(here / "loads.cfg", "the simulator's");
+             fs::rename(here / "link1", here / "new_loads.txt");
+             return true;
+         },
+         "a chain of more than 40 links; nothing was replaced"},
         {"a loop of links",
          [](const fs::path &here) {
              fs::create_symlink("other", here / "new_loads.txt");

@@ -58,9 +58,7 @@ const QColor weightTextColor(0, 128, 0);
 
 Form1::MessageHandler &messageHandler()
 {
-    static Form1::MessageHandler handler = [](QWidget *parent, const QString &text) {
-        QMessageBox::warning(parent, QStringLiteral("Tarvelle Cabrisan"), text);
-    };
+    static Form1::MessageHandler handler = &Form1::showMessageBox;
     return handler;
 }
 
@@ -223,6 +221,11 @@ void Form1::setMessageHandler(MessageHandler handler)
     messageHandler() = std::move(handler);
 }
 
+void Form1::showMessageBox(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QStringLiteral("Tarvelle Cabrisan"), text);
+}
+
 void Form1::loadStep()
 {
     // Save writes its file by its bare name, so the program's folder becomes the
@@ -231,14 +234,21 @@ void Form1::loadStep()
     platform::Error notFound;
     if (m_programDirectory.empty())
         m_programDirectory = platform::ExecutableDirectory(notFound);
-    std::error_code error;
+    platform::Error error;
     if (notFound) {
         report(tr("Could not find the program's folder (%1); Save will not write anywhere else.")
                    .arg(QString::fromStdString(platform::ErrorText(notFound))));
-    } else if (std::filesystem::current_path(m_programDirectory, error); error) {
-        report(tr("Could not make %1 the working directory (%2); Save will not write anywhere "
-                  "else.")
-                   .arg(shownName(m_programDirectory), QString::fromStdString(error.message())));
+    } else if (error = platform::ChangeDirectory(m_programDirectory); error) {
+        const QString reason = QString::fromStdString(platform::ErrorText(error));
+        if (platform::KindOf(error) == platform::ErrorKind::PathTooLong)
+            report(tr("Could not make %1 the working directory: the folder's path is too long for "
+                      "the system (%2). Move the program's folder to a place with a shorter path "
+                      "and start it from there; until then Save will not write anywhere.")
+                       .arg(shownName(m_programDirectory), reason));
+        else
+            report(tr("Could not make %1 the working directory (%2); Save will not write "
+                      "anywhere else.")
+                       .arg(shownName(m_programDirectory), reason));
     } else {
         m_inProgramDirectory = true;
     }

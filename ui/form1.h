@@ -29,9 +29,11 @@ public:
     // The same for a folder as Qt names it.
     explicit Form1(const QString &programDirectory, QWidget *parent = nullptr);
 
-    // Where messages go; a message box by default, so that tests can answer them.
+    // Where messages go; showMessageBox by default, so that tests can answer them.
     using MessageHandler = std::function<void(QWidget *parent, const QString &text)>;
     static void setMessageHandler(MessageHandler handler);
+    // The message box in which the loader tells the user, modal to `parent`.
+    static void showMessageBox(QWidget *parent, const QString &text);
 
     const tarvelle::LoadingState &loadingState() const { return m_state; }
 
