@@ -1,6 +1,11 @@
 #include "application.h"
+#include "form1.h"
 #include "frmsplash.h"
+#include "loaderaccessible.h"
+#include "seataccessible.h"
+#include "seatbutton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -8,16 +13,35 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+namespace {
+
+// The loader's own accessible interfaces, for its seats and its window; Qt's
+// for everything else.
+QAccessibleInterface *accessibleInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(SeatButton::staticMetaObject.className()))
+        return new SeatAccessible(static_cast<SeatButton *>(object));
+    if (className == QLatin1String(Form1::staticMetaObject.className()))
+        return new LoaderAccessible(static_cast<Form1 *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 void ConfigureApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("tarvelle-loader"));
     // Matches the installed desktop entry, so desktops show the entry's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QAccessible::installFactory(&accessibleInterface);
     // The program carries its caption font, the same face on every system. Arial,
     // which the splash captions ask for, has the same metrics; where a system has
     // no Arial (Wine, many Linux desktops) the carried face takes its place.
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
+    // Registering it costs several milliseconds of start-up, so a system that has
+    // the face already (Linux with fonts-liberation2) is left to show its own.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
     QFont font(QStringLiteral("Liberation Sans"));

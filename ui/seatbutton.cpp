@@ -1,7 +1,9 @@
 #include "seatbutton.h"
 
 #include "returnkeyfilter.h"
+#include "seataccessible.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <cmath>
@@ -22,6 +24,9 @@ void SeatButton::setColor(tarvelle::SeatColor color)
     m_color = color;
     describeState();
     update();
+    // A screen reader says the new state when it hears of the change.
+    QAccessibleStateChangeEvent event(this, SeatAccessible::toggledStates());
+    QAccessible::updateAccessibility(&event);
 }
 
 QColor SeatButton::toQColor(tarvelle::SeatColor color)
