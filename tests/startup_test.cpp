@@ -2,6 +2,7 @@
 // screen, and the window icon once the splash is on its way.
 
 #include "application.h"
+#include "focusstyle.h"
 #include "frmsplash.h"
 
 #include <QApplication>
@@ -42,7 +43,10 @@ void StartupTest::startLoader()
     QVERIFY(splash);
     QVERIFY(splash->isVisible());
 
-    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+    // Fusion, with the loader's own focus ring.
+    auto *style = qobject_cast<FocusStyle *>(QApplication::style());
+    QVERIFY(style);
+    QCOMPARE(style->baseStyle()->name(), QStringLiteral("fusion"));
     QCOMPARE(QApplication::font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(QApplication::font().pointSizeF(), 7.5);
     // The font is really there, not replaced by another: the system's where it

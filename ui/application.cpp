@@ -1,4 +1,5 @@
 #include "application.h"
+#include "focusstyle.h"
 #include "form1.h"
 #include "frmsplash.h"
 #include "loaderaccessible.h"
@@ -10,7 +11,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QStyleFactory>
 #include <QTimer>
 
 namespace {
@@ -33,7 +33,7 @@ void ConfigureApplication(QApplication &application)
     application.setApplicationName(QStringLiteral("tarvelle-loader"));
     // Matches the installed desktop entry, so desktops show the entry's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new FocusStyle);
     QAccessible::installFactory(&accessibleInterface);
     // The program carries its caption font, the same face on every system. Arial,
     // which the splash captions ask for, has the same metrics; where a system has
