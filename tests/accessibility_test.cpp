@@ -147,7 +147,8 @@ void AccessibilityTest::boxNames()
 }
 
 // A seat is named by its caption; whether it is taken is its description and
-// its state: a toggle button, checked and pressed while occupied.
+// its state: a toggle, shown as a check box as Qt shows Include Fuel, checked
+// while occupied.
 void AccessibilityTest::seatNames()
 {
     QVERIFY(open());
@@ -159,7 +160,7 @@ void AccessibilityTest::seatNames()
                  QLatin1String(place.caption.data(), qsizetype(place.caption.size())));
         QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(seat);
         QVERIFY(interface);
-        QCOMPARE(interface->role(), QAccessible::Button);
+        QCOMPARE(interface->role(), QAccessible::CheckBox);
         QCOMPARE(interface->text(QAccessible::Name), seat->text());
         const QString seatName = seat->text() == QLatin1String("FA")
             ? QStringLiteral("Flight attendant seat")
@@ -167,13 +168,11 @@ void AccessibilityTest::seatNames()
         QCOMPARE(interface->text(QAccessible::Description), seatName + QStringLiteral(": empty"));
         QVERIFY(interface->state().checkable);
         QVERIFY(!interface->state().checked);
-        QVERIFY(!interface->state().pressed);
         click(seat);
         QCOMPARE(interface->text(QAccessible::Name), seat->text());
         QCOMPARE(interface->text(QAccessible::Description),
                  seatName + QStringLiteral(": occupied"));
         QVERIFY(interface->state().checked);
-        QVERIFY(interface->state().pressed);
     }
     QCOMPARE(accessibleText(control<QWidget>("clk3B"), QAccessible::Name), QStringLiteral("3B"));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
@@ -240,7 +239,7 @@ void AccessibilityTest::toggleTellsAssistiveTechnology()
         if (changes.size() != count)
             return false;
         for (const QAccessible::State &changed : changes) {
-            if (!changed.checked || !changed.pressed)
+            if (!changed.checked)
                 return false;
         }
         return true;
@@ -294,6 +293,7 @@ void AccessibilityTest::outlineNotInTree()
     QCOMPARE(lines.size(), 8);
     for (OutlineLine *line : lines)
         QCOMPARE(window->indexOfChild(QAccessible::queryAccessibleInterface(line)), -1);
+    QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tarvelle Cabrisan"));
 }
 

@@ -26,27 +26,38 @@ QAccessibleInterface *accessibleInterface(const QString &className, QObject *obj
     return nullptr;
 }
 
-} // namespace
-
-void ConfigureApplication(QApplication &application)
+// The style, the font and the accessible interfaces: what every window needs
+// before it is created.
+void configureLook(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("tarvelle-loader"));
     // Matches the installed desktop entry, so desktops show the entry's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(new FocusStyle);
     QAccessible::installFactory(&accessibleInterface);
-    // The program carries its caption font, the same face on every system. Arial,
-    // which the splash captions ask for, has the same metrics; where a system has
-    // no Arial (Wine, many Linux desktops) the carried face takes its place.
-    // Registering it costs several milliseconds of start-up, so a system that has
-    // the face already (Linux with fonts-liberation2) is left to show its own.
-    if (!QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(7.5);
     QApplication::setFont(font);
+}
+
+// The program carries its caption font, the same face on every system. Arial,
+// which the splash captions ask for, has the same metrics; where a system has
+// neither (Wine, a stock Windows, a Linux desktop without fonts-liberation2)
+// the carried face takes its place. A system that has the face shows its own.
+void provideCaptionFont()
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
+}
+
+} // namespace
+
+void ConfigureApplication(QApplication &application)
+{
+    configureLook(application);
+    provideCaptionFont();
 }
 
 void SetWindowIcon()
@@ -63,9 +74,13 @@ void SetWindowIcon()
 
 frmSplash *StartLoader(QApplication &application)
 {
-    ConfigureApplication(application);
+    configureLook(application);
     auto *splash = new frmSplash;
     splash->show();
+    // Whether the system has the face is known only once the font database is
+    // read, 6 to 10 ms of start-up: it is read with the splash already on its way
+    // to the screen, before its first paint, which then has the face.
+    provideCaptionFont();
     QTimer::singleShot(0, &SetWindowIcon);
     return splash;
 }

@@ -3,7 +3,7 @@
 #include "outlineline.h"
 
 LoaderAccessible::LoaderAccessible(QWidget *window)
-    : QAccessibleWidget(window, QAccessible::Client)
+    : QAccessibleWidget(window, QAccessible::Window)
 { }
 
 // Qt's own list of children, less the outline.

@@ -3,7 +3,7 @@
 #include "seatbutton.h"
 
 SeatAccessible::SeatAccessible(SeatButton *seat)
-    : QAccessibleWidget(seat, QAccessible::Button)
+    : QAccessibleWidget(seat, QAccessible::CheckBox)
 { }
 
 SeatButton *SeatAccessible::seat() const
@@ -19,14 +19,14 @@ QString SeatAccessible::text(QAccessible::Text type) const
     return QAccessibleWidget::text(type);
 }
 
-// Checkable makes it a toggle button. Screen readers read a toggle's state
-// from checked or from pressed, so an occupied seat reports both.
+// A check box, as Qt shows the loader's other toggle, Include Fuel: the role
+// that screen readers on every desktop read a checked state from, and speak
+// when it changes. Qt has no role of a toggle button.
 QAccessible::State SeatAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.checkable = true;
     state.checked = tarvelle::IsOccupied(seat()->color());
-    state.pressed = state.checked;
     return state;
 }
 
@@ -34,7 +34,6 @@ QAccessible::State SeatAccessible::toggledStates()
 {
     QAccessible::State states;
     states.checked = true;
-    states.pressed = true;
     return states;
 }
 

@@ -1,5 +1,5 @@
-// What assistive technology sees of a seat: a toggle button, pressed while the
-// seat is occupied. Its state is read from the seat's colour, the one record
+// What assistive technology sees of a seat: a toggle, checked while the seat
+// is occupied. Its state is read from the seat's colour, the one record
 // of occupancy, so it cannot disagree with what the seat shows and Save reads.
 #pragma once
 
