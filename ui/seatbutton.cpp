@@ -95,7 +95,11 @@ void SeatButton::paintEvent(QPaintEvent *)
     }
     painter.restore();
 
-    const qreal shift = sunken ? unit / ratio : 0;
+    // Pressed in, the caption moves with the face, by one unit: laid out as on
+    // the raised seat and then moved, so that every glyph moves by whole device
+    // pixels and is drawn as it was.
+    if (sunken)
+        painter.translate(unit / ratio, unit / ratio);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(rect()).translated(shift, shift), Qt::AlignCenter, text());
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
 }
