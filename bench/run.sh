@@ -11,7 +11,7 @@
 # BENCH_STARTUP_PAIRS (default 20) short pairs measure the start-up alone, whose
 # median holds still far better on a busy machine than that of a few runs.
 # BENCH_LOADER=PATH measures that loader executable instead of the one built,
-# for instance a trial build of a change.
+# for instance a trial build of a change. JOBS sets the build's parallel jobs.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,7 +27,7 @@ loader=${BENCH_LOADER:-$build/ui/tarvelle-loader}
 echo "== Building Release into $build"
 mkdir -p "$build"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVELLE_BENCH=ON -DBUILD_TESTING=OFF &&
-       cmake --build "$build" --parallel "$(nproc)" --target tarvelle-loader floor mapwatch core_bench; } \
+       cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target tarvelle-loader floor mapwatch core_bench; } \
        >"$build/bench-build.log" 2>&1; then
     cat "$build/bench-build.log" >&2
     echo "The build failed; its log is $build/bench-build.log" >&2

@@ -6,10 +6,12 @@
 #include "windowtest.h"
 
 #include "form1.h"
+#include "outlineline.h"
 #include "seatbutton.h"
 #include "seatmap.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,6 +30,26 @@ QString accessibleText(QWidget *widget, QAccessible::Text text)
 {
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(widget);
     return interface ? interface->text(text) : QStringLiteral("<no accessible interface>");
+}
+
+// The state changes that reach assistive technology, as its bridge would pass them on.
+struct StateChange
+{
+    QObject *object;
+    QAccessible::State changed;
+};
+
+QList<StateChange> &stateChanges()
+{
+    static QList<StateChange> changes;
+    return changes;
+}
+
+void recordStateChange(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::StateChanged)
+        stateChanges() << StateChange {
+            event->object(), static_cast<QAccessibleStateChangeEvent *>(event)->changedStates()};
 }
 
 void sendKey(QWidget *widget, QEvent::Type type, Qt::Key key, bool autoRepeat)
@@ -49,9 +71,14 @@ private slots:
     void boxNames_data();
     void boxNames();
     void seatNames();
+    void seatStateFollowsColour();
+    void toggleTellsAssistiveTechnology();
+    void outlineNotInTree();
 
     void returnClicksFocusedButton_data();
     void returnClicksFocusedButton();
+    void returnWithModifierDoesNothing_data();
+    void returnWithModifierDoesNothing();
     void heldReturnClicksOnce();
     void noButtonBecomesDefault();
     void returnInBoxDoesNothing_data();
@@ -119,7 +146,9 @@ void AccessibilityTest::boxNames()
     QCOMPARE(interface->text(QAccessible::Value), value);
 }
 
-// A seat is named by its caption; whether it is taken is its description.
+// A seat is named by its caption; whether it is taken is its description and
+// its state: a toggle, shown as a check box as Qt shows Include Fuel, checked
+// while occupied.
 void AccessibilityTest::seatNames()
 {
     QVERIFY(open());
@@ -131,19 +160,141 @@ void AccessibilityTest::seatNames()
                  QLatin1String(place.caption.data(), qsizetype(place.caption.size())));
         QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(seat);
         QVERIFY(interface);
-        QCOMPARE(interface->role(), QAccessible::Button);
+        QCOMPARE(interface->role(), QAccessible::CheckBox);
         QCOMPARE(interface->text(QAccessible::Name), seat->text());
         const QString seatName = seat->text() == QLatin1String("FA")
             ? QStringLiteral("Flight attendant seat")
             : QStringLiteral("Seat ") + seat->text();
         QCOMPARE(interface->text(QAccessible::Description), seatName + QStringLiteral(": empty"));
+        QVERIFY(interface->state().checkable);
+        QVERIFY(!interface->state().checked);
         click(seat);
         QCOMPARE(interface->text(QAccessible::Name), seat->text());
         QCOMPARE(interface->text(QAccessible::Description),
                  seatName + QStringLiteral(": occupied"));
+        QVERIFY(interface->state().checked);
     }
     QCOMPARE(accessibleText(control<QWidget>("clk3B"), QAccessible::Name), QStringLiteral("3B"));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+}
+
+// The seat's colour is all there is: whatever sets it sets what assistive
+// technology reads, and a toggle through assistive technology is a click.
+void AccessibilityTest::seatStateFollowsColour()
+{
+    QVERIFY(open());
+    auto *seat = control<SeatButton>("clk9b");
+    QVERIFY(seat);
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(seat);
+    QVERIFY(interface && interface->actionInterface());
+    QAccessibleActionInterface *actions = interface->actionInterface();
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(IsOccupied(seat->color()));
+    QVERIFY(interface->state().checked);
+    QCOMPARE(m_form->loadingState().PassengerCount, 1);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!IsOccupied(seat->color()));
+    QVERIFY(!interface->state().checked);
+    QCOMPARE(m_form->loadingState().PassengerCount, 0);
+
+    seat->setColor(OccupiedSeatColor);
+    QVERIFY(interface->state().checked);
+    click(control<QWidget>("clkReset"));
+    QVERIFY(!IsOccupied(seat->color()));
+    QVERIFY(!interface->state().checked);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+}
+
+// Each change of a seat's state is sent on, once, so that a screen reader says
+// the new state: by click, by key, by Reset; a toggle that fails changes
+// nothing and sends nothing. Only where a bridge to assistive technology runs
+// (accessibility_test_atspi), since Qt sends nothing without one.
+void AccessibilityTest::toggleTellsAssistiveTechnology()
+{
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        QSKIP("no bridge to assistive technology here; accessibility_test_atspi runs this");
+    // Exposed is enough: with no window manager to activate it, clicks still land.
+    m_form = std::make_unique<Form1>(m_dir->path());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(QAccessible::isActive());
+    stateChanges().clear();
+    const QAccessible::UpdateHandler previous
+        = QAccessible::installUpdateHandler(&recordStateChange);
+    const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+    auto *seat1a = control<SeatButton>("clk1a");
+    auto *seat9c = control<SeatButton>("clk9c");
+    QVERIFY(seat1a && seat9c);
+    const auto changesOf = [](QObject *object) {
+        QList<QAccessible::State> found;
+        for (const StateChange &change : std::as_const(stateChanges())) {
+            if (change.object == object)
+                found << change.changed;
+        }
+        return found;
+    };
+    const auto toggled = [](const QList<QAccessible::State> &changes, qsizetype count) {
+        if (changes.size() != count)
+            return false;
+        for (const QAccessible::State &changed : changes) {
+            if (!changed.checked)
+                return false;
+        }
+        return true;
+    };
+
+    click(seat1a);
+    QVERIFY(toggled(changesOf(seat1a), 1));
+    QTest::keyClick(seat1a, Qt::Key_Space);
+    QVERIFY(toggled(changesOf(seat1a), 2));
+    QVERIFY(!IsOccupied(seat1a->color()));
+
+    click(seat1a);
+    click(seat9c);
+    QVERIFY(toggled(changesOf(seat9c), 1));
+    stateChanges().clear();
+    click(control<QWidget>("clkReset"));
+    QVERIFY(toggled(changesOf(seat1a), 1));
+    QVERIFY(toggled(changesOf(seat9c), 1));
+    QCOMPARE(stateChanges().size(), 2);
+
+    // One passenger of 14864 kg is out of range: the seat stays empty, unsaid.
+    control<QLineEdit>("txtAvgPassengerWeight")->setText(QStringLiteral("14864"));
+    stateChanges().clear();
+    click(seat1a);
+    QVERIFY(!IsOccupied(seat1a->color()));
+    QCOMPARE(m_messages.size(), 1);
+    m_messages.clear();
+    QVERIFY(stateChanges().isEmpty());
+}
+
+// The eight lines of the outline are drawing, not controls: the window's
+// accessible children are its 38 controls, each once, in both directions.
+void AccessibilityTest::outlineNotInTree()
+{
+    QVERIFY(open());
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form.get());
+    QVERIFY(window);
+    QCOMPARE(window->childCount(), 38);
+    QSet<QObject *> seen;
+    for (int index = 0; index < window->childCount(); ++index) {
+        QAccessibleInterface *child = window->child(index);
+        QVERIFY(child);
+        QVERIFY2(!qobject_cast<OutlineLine *>(child->object()),
+                 qPrintable(child->object()->objectName()));
+        QCOMPARE(window->indexOfChild(child), index);
+        QCOMPARE(child->parent(), window);
+        seen << child->object();
+    }
+    QCOMPARE(seen.size(), 38);
+    const QList<OutlineLine *> lines = m_form->findChildren<OutlineLine *>();
+    QCOMPARE(lines.size(), 8);
+    for (OutlineLine *line : lines)
+        QCOMPARE(window->indexOfChild(QAccessible::queryAccessibleInterface(line)), -1);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tarvelle Cabrisan"));
 }
 
 void AccessibilityTest::returnClicksFocusedButton_data()
@@ -186,6 +337,59 @@ void AccessibilityTest::returnClicksFocusedButton()
     if (button == QLatin1String("clkReset"))
         QVERIFY(!IsOccupied(seat1b->color()));
     QCOMPARE(QFile::exists(loadFile()), button == QLatin1String("clkSave"));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+}
+
+void AccessibilityTest::returnWithModifierDoesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const struct
+    {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+    } held[] = {{"Ctrl", Qt::ControlModifier},
+                {"Shift", Qt::ShiftModifier},
+                {"Alt", Qt::AltModifier},
+                {"Ctrl+Shift", Qt::ControlModifier | Qt::ShiftModifier}};
+    for (const char *name : {"clk1a", "Check1", "clkSave"}) {
+        for (const auto &keys : held) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2+Return").arg(name, keys.name)))
+                << name << int(Qt::Key_Return) << int(keys.modifiers);
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2+Enter").arg(name, keys.name)))
+                << name << int(Qt::Key_Enter) << int(keys.modifiers | Qt::KeypadModifier);
+        }
+    }
+}
+
+// Return with Ctrl, Shift or Alt held is some other command, not a click, as on
+// Qt's own push buttons: nothing is pressed, toggled or saved.
+void AccessibilityTest::returnWithModifierDoesNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QVERIFY(open());
+    auto *target = control<QPushButton>(qPrintable(button));
+    QVERIFY(target);
+    target->setFocus();
+    QSignalSpy presses(target, &QAbstractButton::pressed);
+    QSignalSpy clicks(target, &QAbstractButton::clicked);
+
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QStringLiteral("\r"));
+    QCoreApplication::sendEvent(target, &press);
+    QVERIFY(!target->isDown());
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers),
+                      QStringLiteral("\r"));
+    QCoreApplication::sendEvent(target, &release);
+
+    QCOMPARE(presses.count(), 0);
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(!target->isChecked());
+    if (auto *seat = qobject_cast<SeatButton *>(target))
+        QVERIFY(!IsOccupied(seat->color()));
+    QVERIFY(!QFile::exists(loadFile()));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 

@@ -1,7 +1,8 @@
 // What the windows put on the screen at the scale they run at (each run of
 // this test takes one: 1, 1.25, 1.5, 1.75, 2): the seat edges and focus ring
 // on whole device pixels and as thick on all four sides, an occupied seat
-// drawn pressed in, the outline lines, and the splash picture sharp at every
+// drawn pressed in with its caption, a focus indicator that stands out on
+// every control, the outline lines, and the splash picture sharp at every
 // density. Pixels are read from the window's backing store, the image the
 // window system shows, in device pixels.
 
@@ -15,7 +16,9 @@
 #include <QBackingStore>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +98,22 @@ SeatPixels locate(const QImage &image, const QWidget *seat)
     return found;
 }
 
+// The caption's pixels: those inside the seat's rings (more than five units
+// in from its black frame) that are not the face colour.
+QSet<QPoint> captionInk(const QImage &image, const SeatPixels &seat, const QColor &face)
+{
+    QSet<QPoint> ink;
+    const QRect inside
+        = seat.rect.adjusted(5 * seat.unit, 5 * seat.unit, -5 * seat.unit, -5 * seat.unit);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (image.pixelColor(x, y) != face)
+                ink << QPoint(x, y) - seat.rect.topLeft();
+        }
+    }
+    return ink;
+}
+
 // The picture `source` shown at `ratio` device pixels per 640th of its width:
 // each device pixel of `area` the average of the source pixels it covers.
 QImage areaAverage(const QImage &source, qreal ratio, const QRect &area)
@@ -152,6 +171,10 @@ private slots:
     void windowSizes();
     void seatPixels_data();
     void seatPixels();
+    void captionShift_data();
+    void captionShift();
+    void focusIndicator_data();
+    void focusIndicator();
     void outlineLines_data();
     void outlineLines();
     void splashPicture();
@@ -332,6 +355,125 @@ void PaintingTest::seatPixels()
         const double best = std::max(contrast(ringOuter, face), contrast(ringInner, face));
         QVERIFY2(best >= 3, qPrintable(QString::number(best)));
     }
+}
+
+void PaintingTest::captionShift_data()
+{
+    QTest::addColumn<bool>("occupied");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("occupied") << true << false;
+    QTest::newRow("empty, held down") << false << true;
+    QTest::newRow("occupied, held down") << true << true;
+}
+
+// Pressed in, a seat's caption moves down and right by one unit with its face,
+// and is otherwise drawn exactly as on the raised seat.
+void PaintingTest::captionShift()
+{
+    QFETCH(bool, occupied);
+    QFETCH(bool, held);
+    QVERIFY(openLoader());
+    control<QWidget>("txtCargo")->setFocus();
+    auto *seat = control<SeatButton>("clk2b");
+    QVERIFY(seat);
+    const QImage raisedImage = shownPixels(seat);
+    const SeatPixels raised = locate(raisedImage, seat);
+    QVERIFY(raised.unit > 0);
+    const QSet<QPoint> upright
+        = captionInk(raisedImage, raised, SeatButton::toQColor(seat->color()));
+
+    if (occupied)
+        click(seat);
+    QCOMPARE(IsOccupied(seat->color()), occupied);
+    if (held)
+        QTest::mousePress(seat, Qt::LeftButton);
+    const QImage pressedImage = shownPixels(seat);
+    const QColor face = SeatButton::toQColor(seat->color());
+    if (held)
+        QTest::mouseRelease(seat, Qt::LeftButton); // a click, which toggles the seat
+    const SeatPixels pressed = locate(pressedImage, seat);
+    QCOMPARE(pressed.rect, raised.rect);
+    QCOMPARE(pressed.unit, raised.unit);
+    const QSet<QPoint> down = captionInk(pressedImage, pressed, face);
+
+    QVERIFY2(upright.size() > 20, qPrintable(QString::number(upright.size())));
+    QSet<QPoint> shifted;
+    for (const QPoint &point : upright)
+        shifted << point + QPoint(raised.unit, raised.unit);
+    QCOMPARE(down, shifted);
+}
+
+void PaintingTest::focusIndicator_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pressed"); // the check box checked, the seat occupied
+    for (const char *name : {"clkReset", "clkSave", "Check1", "txtAvgPassengerWeight",
+                             "txtAvgCrewWeight", "txtCargo", "txtFuel", "clk1a", "clkFA"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    QTest::newRow("Check1, checked") << QStringLiteral("Check1") << true;
+    QTest::newRow("clkFA, occupied") << QStringLiteral("clkFA") << true;
+}
+
+// The focus indicator of every kind of control, as the accessibility
+// guidelines measure it: going in from the control's outline, the focus
+// changes pixels to colours 3:1 or more away from what they showed without it,
+// at least a pixel's worth of them (in whole device pixels), from at least
+// half the points of the outline.
+void PaintingTest::focusIndicator()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pressed);
+    QVERIFY(openLoader());
+    auto *target = control<QWidget>(qPrintable(name));
+    QVERIFY(target);
+    if (pressed)
+        click(target);
+    // Away from the target, on a control that does not touch it.
+    QWidget *elsewhere = control<QWidget>(qobject_cast<SeatButton *>(target) ? "txtFuel" : "clk5a");
+    elsewhere->setFocus();
+    QVERIFY(!target->hasFocus());
+    const QImage without = shownPixels(target);
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    const QImage with = shownPixels(target);
+    const qreal ratio = with.devicePixelRatio();
+
+    const QRect place(target->mapTo(m_form.get(), QPoint(0, 0)), target->size());
+    const QRect device(
+        QPoint(qRound(place.left() * ratio), qRound(place.top() * ratio)),
+        QPoint(qRound((place.right() + 1) * ratio) - 1, qRound((place.bottom() + 1) * ratio) - 1));
+    const int thickness = std::max(1, int(ratio)); // one pixel, in whole device pixels
+    // How far in an indicator may lie: the seats' ring is three to five units
+    // in, and captions and text begin further in still.
+    const int reach = 5 * qRound(ratio);
+    // Each point of the outline with the direction inwards from it.
+    struct Step
+    {
+        QPoint start;
+        QPoint inwards;
+    };
+    QList<Step> outline;
+    for (int x = device.left(); x <= device.right(); ++x) {
+        outline.append({QPoint(x, device.top()), QPoint(0, 1)});
+        outline.append({QPoint(x, device.bottom()), QPoint(0, -1)});
+    }
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        outline.append({QPoint(device.left(), y), QPoint(1, 0)});
+        outline.append({QPoint(device.right(), y), QPoint(-1, 0)});
+    }
+    int covered = 0;
+    for (const Step &step : outline) {
+        int strong = 0;
+        for (int depth = 0; depth < reach; ++depth) {
+            const QPoint point = step.start + step.inwards * depth;
+            strong += contrast(with.pixelColor(point), without.pixelColor(point)) >= 3;
+        }
+        covered += strong >= thickness;
+    }
+    const double share = double(covered) / double(outline.size());
+    qInfo("%s: %.0f %% of the outline at 3:1 or more", qPrintable(name), share * 100);
+    QVERIFY2(share >= 0.5,
+             qPrintable(QStringLiteral("%1 % of the outline").arg(qRound(share * 100))));
 }
 
 void PaintingTest::outlineLines_data()

@@ -2,9 +2,11 @@
 // screen, and the window icon once the splash is on its way.
 
 #include "application.h"
+#include "focusstyle.h"
 #include "frmsplash.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
 #include <QPointer>
@@ -34,16 +36,24 @@ void StartupTest::startLoader()
     QVERIFY(QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive));
     QVERIFY(QApplication::font().family() != QLatin1String("Liberation Sans"));
     QVERIFY(QApplication::windowIcon().isNull());
+    // Linux with fonts-liberation2 has the face; Wine and a stock Windows do not.
+    const bool systemHasFace = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"));
 
     QPointer<frmSplash> splash = StartLoader(m_application);
     QVERIFY(splash);
     QVERIFY(splash->isVisible());
 
-    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+    // Fusion, with the loader's own focus ring.
+    auto *style = qobject_cast<FocusStyle *>(QApplication::style());
+    QVERIFY(style);
+    QCOMPARE(style->baseStyle()->name(), QStringLiteral("fusion"));
     QCOMPARE(QApplication::font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(QApplication::font().pointSizeF(), 7.5);
-    // The font is really there, not replaced by another.
+    // The font is really there, not replaced by another: the system's where it
+    // has one, else the carried one, registered as the program's first font.
     QCOMPARE(QFontInfo(splash->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontDatabase::applicationFontFamilies(0),
+             systemHasFace ? QStringList() : QStringList {QStringLiteral("Liberation Sans")});
     QCOMPARE(QApplication::applicationName(), QStringLiteral("tarvelle-loader"));
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("net.tarvelle.loader"));
 

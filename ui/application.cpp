@@ -1,28 +1,63 @@
 #include "application.h"
+#include "focusstyle.h"
+#include "form1.h"
 #include "frmsplash.h"
+#include "loaderaccessible.h"
+#include "seataccessible.h"
+#include "seatbutton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QStyleFactory>
 #include <QTimer>
 
-void ConfigureApplication(QApplication &application)
+namespace {
+
+// The loader's own accessible interfaces, for its seats and its window; Qt's
+// for everything else.
+QAccessibleInterface *accessibleInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(SeatButton::staticMetaObject.className()))
+        return new SeatAccessible(static_cast<SeatButton *>(object));
+    if (className == QLatin1String(Form1::staticMetaObject.className()))
+        return new LoaderAccessible(static_cast<Form1 *>(object));
+    return nullptr;
+}
+
+// The style, the font and the accessible interfaces: what every window needs
+// before it is created.
+void configureLook(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("tarvelle-loader"));
     // Matches the installed desktop entry, so desktops show the entry's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    // The program carries its caption font, the same face on every system. Arial,
-    // which the splash captions ask for, has the same metrics; where a system has
-    // no Arial (Wine, many Linux desktops) the carried face takes its place.
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
+    application.setStyle(new FocusStyle);
+    QAccessible::installFactory(&accessibleInterface);
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(7.5);
     QApplication::setFont(font);
+}
+
+// The program carries its caption font, the same face on every system. Arial,
+// which the splash captions ask for, has the same metrics; where a system has
+// neither (Wine, a stock Windows, a Linux desktop without fonts-liberation2)
+// the carried face takes its place. A system that has the face shows its own.
+void provideCaptionFont()
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
+}
+
+} // namespace
+
+void ConfigureApplication(QApplication &application)
+{
+    configureLook(application);
+    provideCaptionFont();
 }
 
 void SetWindowIcon()
@@ -39,9 +74,13 @@ void SetWindowIcon()
 
 frmSplash *StartLoader(QApplication &application)
 {
-    ConfigureApplication(application);
+    configureLook(application);
     auto *splash = new frmSplash;
     splash->show();
+    // Whether the system has the face is known only once the font database is
+    // read, 6 to 10 ms of start-up: it is read with the splash already on its way
+    // to the screen, before its first paint, which then has the face.
+    provideCaptionFont();
     QTimer::singleShot(0, &SetWindowIcon);
     return splash;
 }

@@ -1,7 +1,9 @@
 #include "seatbutton.h"
 
 #include "returnkeyfilter.h"
+#include "seataccessible.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <cmath>
@@ -22,6 +24,9 @@ void SeatButton::setColor(tarvelle::SeatColor color)
     m_color = color;
     describeState();
     update();
+    // A screen reader says the new state when it hears of the change.
+    QAccessibleStateChangeEvent event(this, SeatAccessible::toggledStates());
+    QAccessible::updateAccessibility(&event);
 }
 
 QColor SeatButton::toQColor(tarvelle::SeatColor color)
@@ -90,7 +95,11 @@ void SeatButton::paintEvent(QPaintEvent *)
     }
     painter.restore();
 
-    const qreal shift = sunken ? unit / ratio : 0;
+    // Pressed in, the caption moves with the face, by one unit: laid out as on
+    // the raised seat and then moved, so that every glyph moves by whole device
+    // pixels and is drawn as it was.
+    if (sunken)
+        painter.translate(unit / ratio, unit / ratio);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(rect()).translated(shift, shift), Qt::AlignCenter, text());
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
 }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs a program where a screen reader would meet it: in an Xvfb of its own,
+# with a session bus of its own and the accessibility bus on it, and Qt's
+# bridge to that bus switched on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON, as a
+# desktop with a screen reader running sets it).
+#   tests/atspi-session.sh PROGRAM [ARGUMENTS...]
+# Needs xvfb, dbus and at-spi2-core; exits with 77 (skipped) where
+# one is missing.
+set -euo pipefail
+
+launcher=
+for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$candidate" ] && launcher=$candidate && break
+done
+for tool in Xvfb dbus-run-session dbus-send; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+done
+[ -n "$launcher" ] || { echo "SKIP: at-spi-bus-launcher (at-spi2-core) is not installed" >&2; exit 77; }
+
+# A session bus of its own, so that no desktop's screen reader is disturbed.
+if [ -z "${TARVELLE_ATSPI_SESSION:-}" ]; then
+    TARVELLE_ATSPI_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to ten seconds for a command to succeed.
+eventually() {
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+eventually test -s "$work/display" || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+
+# Qt asks the session bus for the accessibility bus once, at start: the
+# launcher must own its name by then.
+"$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &
+pids+=($!)
+has_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
+}
+eventually has_bus || { cat "$work/launcher.log" >&2; echo "the accessibility bus did not start" >&2; exit 1; }
+
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"
