@@ -13,5 +13,6 @@ class QWidget;
 void AskNoTaskBarEntry(QWidget *window);
 
 // A frame that can be moved and closed, never resized, maximised or
-// minimised, for a window whose size is fixed.
+// minimised, for a window whose size is fixed; where a window manager makes
+// it full screen or maximised all the same, it returns to its normal state.
 void AskFixedFrame(QWidget *window);
