@@ -300,7 +300,7 @@ void SplashInputTest::secondPressReachesNoControl()
     QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(middle), QPointF(middle),
                             loader->mapToGlobal(QPointF(middle)), Qt::LeftButton, Qt::LeftButton,
                             Qt::NoModifier);
-    doubleClick.setTimestamp(start + 150);
+    doubleClick.setTimestamp(quint64(start + 150));
     QCoreApplication::sendEvent(window, &doubleClick);
     for (int step = 1; step <= 4; ++step) {
         const QPoint along = middle + (farLeft - middle) * step / 4;

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "fixedstatekeeper.h"
 #include "outlineline.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
@@ -121,6 +122,7 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
     setWindowTitle(QStringLiteral("Tarvelle Cabrisan"));
     setFixedSize(pixels(9060), pixels(3660));
     AskFixedFrame(this);
+    FixedStateKeeper::keep(this);
 
     // The outline first, so that every control lies above it.
     for (const LinePlace &line : outline) {

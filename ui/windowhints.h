@@ -13,6 +13,5 @@ class QWidget;
 void AskNoTaskBarEntry(QWidget *window);
 
 // A frame that can be moved and closed, never resized, maximised or
-// minimised, for a window whose size is fixed; where a window manager makes
-// it full screen or maximised all the same, it returns to its normal state.
+// minimised, for a window whose size is fixed.
 void AskFixedFrame(QWidget *window);

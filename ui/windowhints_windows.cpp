@@ -15,5 +15,5 @@ void AskNoTaskBarEntry(QWidget *window)
 void AskFixedFrame(QWidget *)
 {
     // Qt::MSWindowsFixedSizeDialogHint, among the loader's flags, gives it a
-    // frame without sizing border and no maximise.
+    // frame without sizing border and without maximise box.
 }

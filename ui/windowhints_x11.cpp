@@ -1,8 +1,6 @@
 #include "windowhints.h"
 
-#include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -47,28 +45,6 @@ enum : uint32_t {
     MotifDecorationMenu = 1u << 4,
 };
 
-// Some window managers make any ordinary window full screen on request,
-// whatever its hints say (xfwm4 does). A window of fixed size goes back to
-// its normal state when that happens, once the state change is done.
-class FixedStateKeeper : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        constexpr Qt::WindowStates enlarged = Qt::WindowFullScreen | Qt::WindowMaximized;
-        auto *window = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::WindowStateChange && (window->windowState() & enlarged)) {
-            QTimer::singleShot(0, window, [window, enlarged] {
-                window->setWindowState(window->windowState() & ~enlarged);
-            });
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 void AskNoTaskBarEntry(QWidget *window)
@@ -102,5 +78,4 @@ void AskFixedFrame(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), motif,
                         motif, 32, sizeof hints / sizeof(uint32_t), &hints);
     xcb_flush(connection);
-    window->installEventFilter(new FixedStateKeeper(window));
 }
