@@ -22,6 +22,9 @@ program=$(realpath "${1:-build/ui/tarvelle-loader}")
 shots=${2:-}
 [ -z "$shots" ] || shots=$(mkdir -p "$shots" && realpath "$shots")
 managers=(${WINDOW_MANAGERS:-kwin xfwm4 openbox})
+# The managers and their services (KWin's shortcuts are a Qt program) run on
+# the X server, whatever platform the tests around ask for.
+unset QT_QPA_PLATFORM
 
 work=$(mktemp -d)
 pids=()
