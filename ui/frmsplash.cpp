@@ -113,9 +113,10 @@ private:
     bool makesDoubleClick(const QMouseEvent *press) const
     {
         const qint64 elapsed = qint64(press->timestamp()) - qint64(m_pressTime);
+        // Too far a press ended the guard already: the toolkit sends a move
+        // to a press's place before the press.
         return press->button() == Qt::LeftButton && elapsed >= 0
-            && elapsed < QGuiApplication::styleHints()->mouseDoubleClickInterval()
-            && nearPress(press->globalPosition());
+            && elapsed < QGuiApplication::styleHints()->mouseDoubleClickInterval();
     }
 
     bool nearPress(QPointF position) const
