@@ -1,7 +1,9 @@
 // The splash and the mouse, gesture by gesture: only a left click on the
 // picture opens the loader, and a double click opens it and nothing more:
 // the second press lands in the loader window (the window system puts it
-// under the pointer) and must reach none of its controls.
+// under the pointer) and must reach none of its controls. What makes a
+// double click is the window system's rule, by the events' own time stamps:
+// the events here carry stamps the test sets.
 
 // Mouse input goes through the windows (windowtest.h), as the window system
 // delivers it.
@@ -38,6 +40,45 @@ struct MouseStep
 using MouseSteps = QList<MouseStep>;
 
 const QPoint onPicture(40, 300);
+// Where the click that opens the loader under the pointer lands, so that the
+// loader, moved under it, lies on the screen.
+const QPoint onPictureRight(560, 300);
+
+// The double-click interval the tests set, in milliseconds.
+constexpr int doubleClickInterval = 400;
+
+// A mouse event as the window system delivers it, at `local` in `window`,
+// stamped `timestamp`.
+void sendMouse(QWindow *window, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               QPointF local, int timestamp)
+{
+    qt_handleMouseEvent(window, local, window->mapToGlobal(local), buttons, button, type,
+                        Qt::NoModifier, timestamp);
+    QCoreApplication::processEvents();
+}
+
+// The mouse events that reach the widgets it watches, as "name: type".
+class MouseEventRecord : public QObject
+{
+public:
+    QStringList events;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            events << QStringLiteral("%1: %2").arg(watched->objectName()).arg(int(event->type()));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -57,16 +98,20 @@ private slots:
     void doubleClickOpensOneLoader();
     void secondPressReachesNoControl_data();
     void secondPressReachesNoControl();
-    void loaderTakesClicksWhenNoSecondPress();
+    void secondPressByTimeAndDistance_data();
+    void secondPressByTimeAndDistance();
 
 private:
     bool openSplash();
     Form1 *clickSplash();
+    Form1 *clickSplashAt(int timestamp);
+    QPoint putUnderFirstPress(Form1 *loader, QWidget *control, QPoint offset);
 
     MessageCapture m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<frmSplash> m_splash;
     int m_doubleClickInterval = 0;
+    QPointF m_firstPress; // on the screen, of the click that opened the loader
 };
 
 void SplashInputTest::initTestCase()
@@ -86,6 +131,9 @@ void SplashInputTest::cleanup()
     delete m_splash.data();
     qDeleteAll(loaderWindows());
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval);
+    // QTest's own clicks come after the stamps set here, and far enough
+    // apart to make no double click with them.
+    QTest::lastMouseTimestamp += 100000;
     m_dir.reset();
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
@@ -105,6 +153,34 @@ Form1 *SplashInputTest::clickSplash()
     if (loaders.size() != 1 || !QTest::qWaitForWindowActive(loaders.first()))
         return nullptr;
     return loaders.first();
+}
+
+// The same click, pressed at `timestamp` and released 60 ms later.
+Form1 *SplashInputTest::clickSplashAt(int timestamp)
+{
+    QWindow *window = m_splash->windowHandle();
+    m_firstPress = window->mapToGlobal(QPointF(onPictureRight));
+    sendMouse(window, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, onPictureRight,
+              timestamp);
+    sendMouse(window, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, onPictureRight,
+              timestamp + 60);
+    const QList<Form1 *> loaders = loaderWindows();
+    if (loaders.size() != 1 || !QTest::qWaitForWindowActive(loaders.first()))
+        return nullptr;
+    return loaders.first();
+}
+
+// Moves the loader so that the middle of `control` lies under the pointer,
+// where the click on the splash was pressed, as when the loader opens under
+// it; the point in the loader `offset` from that press on the screen.
+QPoint SplashInputTest::putUnderFirstPress(Form1 *loader, QWidget *control, QPoint offset)
+{
+    const QPoint middle = control->mapTo(loader, control->rect().center());
+    loader->windowHandle()->setPosition(m_firstPress.toPoint() - middle);
+    QCoreApplication::processEvents();
+    // The platform may place it a pixel off (frames, rounding at odd scales):
+    // the point is where the press lands, whatever the place.
+    return loader->windowHandle()->mapFromGlobal(m_firstPress.toPoint() + offset);
 }
 
 void SplashInputTest::gestureOpensNothing_data()
@@ -191,63 +267,120 @@ void SplashInputTest::secondPressReachesNoControl_data()
 }
 
 // The rest of a double click after the splash closed: the second press, the
-// double-click event the toolkit makes of it and the release, all at a
-// control of the loader. None of them reaches it; the click after them does.
+// double-click event the toolkit makes of it, a drag off the control while
+// the button is held, and the release, at a control of the loader that
+// opened under the pointer. None of them reaches any control, the drag does
+// not end the gesture early, and the click after them is the user's.
 void SplashInputTest::secondPressReachesNoControl()
 {
     QFETCH(QString, target);
-    // A slow machine must not end the double click before the test sends it.
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClickInterval);
     QVERIFY(openSplash());
-    Form1 *loader = clickSplash();
+    const int start = QTest::lastMouseTimestamp + 1000;
+    Form1 *loader = clickSplashAt(start);
     QVERIFY(loader);
     auto *control = loader->findChild<QWidget *>(target);
     QVERIFY(control);
+    const QPoint underPointer = putUnderFirstPress(loader, control, QPoint());
+    QVERIFY(
+        control->rect().adjusted(4, 4, -4, -4).contains(control->mapFrom(loader, underPointer)));
     auto *focusAtOpen = loader->findChild<QWidget *>(QStringLiteral("clk1a"));
     QVERIFY(focusAtOpen->hasFocus());
-    QList<std::shared_ptr<QSignalSpy>> spies;
-    for (QAbstractButton *button : loader->findChildren<QAbstractButton *>()) {
-        spies << std::make_shared<QSignalSpy>(button, &QAbstractButton::pressed);
-        spies << std::make_shared<QSignalSpy>(button, &QAbstractButton::released);
-        spies << std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked);
-    }
+    MouseEventRecord reached;
+    for (QWidget *widget : loader->findChildren<QWidget *>())
+        widget->installEventFilter(&reached);
+    loader->installEventFilter(&reached);
 
-    const QPoint point = control->rect().center();
-    QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, point);
-    const QPointF inWindow = control->mapTo(loader, point);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inWindow, inWindow,
-                            loader->mapToGlobal(inWindow), Qt::LeftButton, Qt::LeftButton,
+    QWindow *window = loader->windowHandle();
+    const QPoint middle = underPointer;
+    // A drag to the left, past the control and far past the double-click distance.
+    const QPoint farLeft = control->mapTo(loader, QPoint(-30, control->height() / 2));
+    sendMouse(window, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, middle,
+              start + 150);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(middle), QPointF(middle),
+                            loader->mapToGlobal(QPointF(middle)), Qt::LeftButton, Qt::LeftButton,
                             Qt::NoModifier);
-    QCoreApplication::sendEvent(loader->windowHandle(), &doubleClick);
-    QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, point);
-    QCoreApplication::processEvents();
+    doubleClick.setTimestamp(quint64(start + 150));
+    QCoreApplication::sendEvent(window, &doubleClick);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint along = middle + (farLeft - middle) * step / 4;
+        sendMouse(window, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, along,
+                  start + 150 + 20 * step);
+    }
+    sendMouse(window, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, farLeft,
+              start + 260);
 
-    for (const auto &spy : spies)
-        QCOMPARE(spy->count(), 0);
+    QVERIFY2(reached.events.isEmpty(), qPrintable(reached.events.join(QLatin1String(", "))));
     QVERIFY(focusAtOpen->hasFocus());
     for (SeatButton *seat : loader->findChildren<SeatButton *>())
         QVERIFY2(!IsOccupied(seat->color()), qPrintable(seat->objectName()));
     QVERIFY(!loader->findChild<QPushButton *>(QStringLiteral("Check1"))->isChecked());
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("new_loads.txt"))));
 
-    // The gesture is over: the next click is the user's.
+    // The gesture is over: the next click is the user's, even at once.
     auto *seat = loader->findChild<SeatButton *>(QStringLiteral("clk2b"));
-    click(seat);
+    const QPoint onSeat = seat->mapTo(loader, seat->rect().center());
+    sendMouse(window, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, onSeat,
+              start + 300);
+    sendMouse(window, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, onSeat,
+              start + 320);
     QVERIFY(IsOccupied(seat->color()));
 }
 
-// Without a second press, the loader takes clicks once the double-click
-// interval has passed.
-void SplashInputTest::loaderTakesClicksWhenNoSecondPress()
+void SplashInputTest::secondPressByTimeAndDistance_data()
 {
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(50);
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    QTest::addColumn<QPoint>("offset"); // of the second press from the first, on the screen
+    QTest::addColumn<int>("elapsed"); // from the first press to the second, in ms
+    QTest::addColumn<bool>("movedAway"); // past the distance and back before the second press
+    QTest::addColumn<bool>("swallowed");
+    QTest::newRow("same place, soon") << QPoint() << 150 << false << true;
+    QTest::newRow("at the distance") << QPoint(distance, -distance) << 150 << false << true;
+    QTest::newRow("one pixel past the distance")
+        << QPoint(distance + 1, 0) << 150 << false << false;
+    // From seat 9C, under the pointer, up to seat 9A.
+    QTest::newRow("another seat, soon") << QPoint(0, -64) << 150 << false << false;
+    QTest::newRow("just within the interval")
+        << QPoint() << doubleClickInterval - 1 << false << true;
+    QTest::newRow("at the interval") << QPoint() << doubleClickInterval << false << false;
+    QTest::newRow("long after") << QPoint() << 60000 << false << false;
+    QTest::newRow("moved away and back") << QPoint() << 150 << true << false;
+}
+
+// A press on a seat after the click that opened the loader is swallowed only
+// when the two make a double click: close in time and place, by the events'
+// own stamps; any other press is a click of its own and toggles the seat.
+void SplashInputTest::secondPressByTimeAndDistance()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(int, elapsed);
+    QFETCH(bool, movedAway);
+    QFETCH(bool, swallowed);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClickInterval);
     QVERIFY(openSplash());
-    Form1 *loader = clickSplash();
+    const int start = QTest::lastMouseTimestamp + 1000;
+    Form1 *loader = clickSplashAt(start);
     QVERIFY(loader);
-    QTRY_VERIFY(!loader->findChild<QObject *>(QStringLiteral("splashGestureGuard")));
-    auto *seat = loader->findChild<SeatButton *>(QStringLiteral("clk2b"));
-    click(seat);
-    QVERIFY(IsOccupied(seat->color()));
+    auto *underPointer = loader->findChild<SeatButton *>(QStringLiteral("clk9c"));
+    QVERIFY(underPointer);
+    const QPoint onSeat = putUnderFirstPress(loader, underPointer, offset);
+    auto *seat = qobject_cast<SeatButton *>(loader->childAt(onSeat));
+    QVERIFY2(seat, "the second press lands on no seat");
+
+    QWindow *window = loader->windowHandle();
+    if (movedAway) {
+        const int away = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 1;
+        sendMouse(window, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, onSeat + QPoint(0, away),
+                  start + elapsed - 40);
+        sendMouse(window, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, onSeat,
+                  start + elapsed - 20);
+    }
+    sendMouse(window, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, onSeat,
+              start + elapsed);
+    sendMouse(window, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, onSeat,
+              start + elapsed + 30);
+    QCOMPARE(IsOccupied(seat->color()), !swallowed);
+    QCOMPARE(loader->loadingState().PassengerCount, Weight(swallowed ? 0 : 1));
 }
 
 TARVELLE_WINDOW_TEST_MAIN(SplashInputTest)

@@ -1,5 +1,7 @@
-// The splash window: its place, its captions and picture, and the one way
-// out of it, a click on the picture, which opens the loader window.
+// The splash window: its place, its captions and picture, and the ways out
+// of it: a click on the picture or Return, Enter or Space, which open the
+// loader window, and the window system's close command, which ends the
+// program.
 
 // Mouse input goes through the window, so a click on a caption reaches the
 // caption and not the picture beneath it, as it does for a user.
@@ -9,6 +11,7 @@
 #include "frmsplash.h"
 #include "windowtest.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
@@ -17,7 +20,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -31,14 +37,16 @@ private slots:
     void cleanup();
 
     void window();
+    void centredBeforeShown();
     void captions_data();
     void captions();
     void picture();
     void clickOnCaptionOpensNothing_data();
     void clickOnCaptionOpensNothing();
-    void keysOpenNothing_data();
-    void keysOpenNothing();
+    void keys_data();
+    void keys();
     void clickOnPictureOpensLoader();
+    void closeCommandEndsProgram();
 
 private:
     bool open();
@@ -77,8 +85,13 @@ void SplashTest::window()
     QCOMPARE(m_splash->size(), QSize(640, 433));
     QCOMPARE(m_splash->minimumSize(), QSize(640, 433));
     QCOMPARE(m_splash->maximumSize(), QSize(640, 433));
-    QCOMPARE(m_splash->windowType(), Qt::SplashScreen);
+    // An ordinary window without frame (window managers hide a splash-type
+    // window on a click, or will not close it), that ends the program when it
+    // is closed.
+    QCOMPARE(m_splash->windowType(), Qt::Window);
     QVERIFY(m_splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(m_splash->testAttribute(Qt::WA_QuitOnClose));
+    QVERIFY(m_splash->windowTitle().isEmpty());
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
@@ -86,6 +99,39 @@ void SplashTest::window()
     QVERIFY2(
         qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
         qPrintable(QStringLiteral("centre is off by (%1,%2)").arg(offset.x()).arg(offset.y())));
+
+    // Keys reach it without a click, and a screen reader names it and says
+    // how to go on.
+    QVERIFY(QTest::qWaitForWindowActive(m_splash.data()));
+    QCOMPARE(QApplication::focusWidget(), m_splash.data());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_splash.data());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Tarvelle Cabrisan"));
+    const QString description = accessible->text(QAccessible::Description);
+    QVERIFY2(description.contains(QLatin1String("Return"))
+                 && description.contains(QLatin1String("loader")),
+             qPrintable(description));
+}
+
+// The splash asks for the centre itself: the test platform, like some window
+// managers, centres a window that asks for no place, which would hide a
+// splash that lost its own placing.
+void SplashTest::centredBeforeShown()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    m_splash = new frmSplash(QDir(m_dir->path()).filesystemPath());
+    QVERIFY(m_splash->testAttribute(Qt::WA_Moved));
+    const QRect area = screen->geometry();
+    const QPoint expected
+        = area.topLeft() + QPoint((area.width() - 640) / 2, (area.height() - 433) / 2);
+    const QPoint place = m_splash->pos();
+    QVERIFY2(qAbs(place.x() - expected.x()) <= 1 && qAbs(place.y() - expected.y()) <= 1,
+             qPrintable(QStringLiteral("at (%1,%2), not (%3,%4)")
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(expected.x())
+                            .arg(expected.y())));
 }
 
 void SplashTest::captions_data()
@@ -174,25 +220,52 @@ void SplashTest::clickOnCaptionOpensNothing()
     QVERIFY(m_splash && m_splash->isVisible());
 }
 
-void SplashTest::keysOpenNothing_data()
+void SplashTest::keys_data()
 {
     QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Escape") << int(Qt::Key_Escape);
-    QTest::newRow("Space") << int(Qt::Key_Space);
-    QTest::newRow("a letter") << int(Qt::Key_T);
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("a letter") << int(Qt::Key_T) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << false;
+    QTest::newRow("Alt+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::AltModifier)
+                               << false;
 }
 
-void SplashTest::keysOpenNothing()
+// Return, Enter and Space act as the click, on their release; every other
+// key, and those three with Ctrl, Alt or Shift, does nothing.
+void SplashTest::keys()
 {
     QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, opens);
     QVERIFY(open());
-    QTest::keyClick(m_splash.data(), Qt::Key(key));
+    QTest::keyPress(m_splash.data(), Qt::Key(key), modifiers);
     QCoreApplication::processEvents();
     QVERIFY(loaderWindows().isEmpty());
-    QVERIFY(m_splash);
-    QVERIFY(m_splash->isVisible());
+    QTest::keyRelease(m_splash.data(), Qt::Key(key), modifiers);
+    QCoreApplication::processEvents();
+    if (!opens) {
+        QVERIFY(loaderWindows().isEmpty());
+        QVERIFY(m_splash && m_splash->isVisible());
+        return;
+    }
+    QCOMPARE(loaderWindows().size(), 1);
+    Form1 *loader = loaderWindows().first();
+    // Active, with the focus on the first seat: keys go on there.
+    QVERIFY(QTest::qWaitForWindowActive(loader));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("clk1a"));
+    QTRY_VERIFY(!m_splash);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
 void SplashTest::clickOnPictureOpensLoader()
@@ -214,6 +287,30 @@ void SplashTest::clickOnPictureOpensLoader()
     QTRY_VERIFY(!m_splash);
     QCOMPARE(loaderWindows().size(), 1);
     QVERIFY(loader->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(loader));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("clk1a"));
+}
+
+// The window system's close command, as its window manager sends it: the
+// splash goes, no loader opens, nothing is written, and with its last window
+// gone the program ends.
+void SplashTest::closeCommandEndsProgram()
+{
+    QVERIFY(open());
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    // The program's own event loop, which ends with its last window; should
+    // it run on, this ends it with 1.
+    QTimer runsOn;
+    runsOn.setSingleShot(true);
+    connect(&runsOn, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    runsOn.start(10000);
+    QWindow *window = m_splash->windowHandle();
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(lastWindowClosed.count(), 1);
+    QTRY_VERIFY(!m_splash);
+    QVERIFY(loaderWindows().isEmpty());
+    QVERIFY(QDir(m_dir->path()).isEmpty());
 }
 
 TARVELLE_WINDOW_TEST_MAIN(SplashTest)

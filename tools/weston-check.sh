@@ -2,7 +2,9 @@
 # Runs the program in a Wayland session, weston nested in its own Xvfb with
 # XWayland, as a user's desktop starts it (XDG_SESSION_TYPE=wayland, no
 # QT_QPA_PLATFORM), and checks that its windows are X11 windows there: the
-# splash, then the loader after a click on the picture. Then it checks that a
+# splash without title bar, then the loader after a click on the picture,
+# with fixed hints and the keys on its first seat, and again after Return on
+# the splash. Then it checks that a
 # platform the user chose is kept: with QT_QPA_PLATFORM=wayland no X11 window
 # appears, and the program runs on Wayland itself.
 # Usage: tools/weston-check.sh [program] [screenshot folder]
@@ -86,6 +88,11 @@ eventually hasWindow tarvelle-loader || fail "no X11 splash window on $xwayland"
 read -r splash size <<<"$(x11Window tarvelle-loader)"
 echo "splash: X11 window $splash, $size"
 [ "${size%%+*}" = 640x433 ] || fail "the splash is $size, not 640x433"
+# No title bar from weston's window manager: the Motif hints give the
+# decorations (flag 2), and none of them.
+motif=$(DISPLAY=$xwayland xprop -id "$splash" _MOTIF_WM_HINTS | sed 's/.* = //')
+IFS=', ' read -r flags _ decorations _ <<<"$motif"
+[ $((flags & 2)) = 2 ] && [ $((decorations)) = 0 ] || fail "the splash asks for decorations: $motif"
 screenshot splash-xwayland
 DISPLAY=$xwayland xdotool mousemove --window "$splash" 40 300 click 1
 eventually hasWindow 'Tarvelle Cabrisan' || fail "no X11 loader window after the click"
@@ -96,13 +103,38 @@ echo "loader: X11 window $loader, $size"
 hints=$(DISPLAY=$xwayland xprop -id "$loader" WM_NORMAL_HINTS)
 grep -q 'minimum size: 604 by 244' <<<"$hints" && grep -q 'maximum size: 604 by 244' <<<"$hints" ||
     fail "the loader's size hints are not fixed: $hints"
+# Motif functions given (flag 1): no resize (2) or maximise (16), which weston
+# would offer on a double click on the title bar.
+motif=$(DISPLAY=$xwayland xprop -id "$loader" _MOTIF_WM_HINTS | sed 's/.* = //')
+IFS=', ' read -r flags functions _ <<<"$motif"
+[ $((flags & 1)) = 1 ] && [ $((functions & (1 | 2 | 16))) = 0 ] ||
+    fail "the loader's Motif hints allow a resize or maximise: $motif"
 noSplash() { ! DISPLAY=$xwayland xwininfo -id "$splash" 2>/dev/null | grep -q IsViewable; }
 eventually noSplash || fail "the splash stayed open"
 sleep 0.5
 screenshot loader-xwayland
 kill -0 "$app" 2>/dev/null || fail "the program ended"
+# The loader is active with the keys on seat 1A: Space occupies it, 24 Tabs
+# reach Save, Space saves.
+DISPLAY=$xwayland xdotool key space
+DISPLAY=$xwayland xdotool key --delay 20 --repeat 24 Tab
+DISPLAY=$xwayland xdotool key space
+savedSeat1A() { grep -q 'Seat 1A' "$work/program/new_loads.txt"; }
+eventually savedSeat1A || fail "Space, Tab and Space in the loader did not save seat 1A"
 kill "$app"
 wait "$app" 2>/dev/null || true
+rm -f "$work/program/new_loads.txt"
+
+# Return on the splash opens the loader too. (Weston's window manager has no
+# close command for a window without title bar: tools/wm-check.sh checks the
+# close under window managers that have one.)
+start DISPLAY="$xwayland"
+eventually hasWindow tarvelle-loader || fail "no X11 splash window on $xwayland"
+DISPLAY=$xwayland xdotool key Return
+eventually hasWindow 'Tarvelle Cabrisan' || fail "no X11 loader window after Return"
+kill "$app"
+wait "$app" 2>/dev/null || true
+echo "Space and Tab reach the loader's seats and Save; Return opens the loader"
 
 # 2. The user's choice is kept: on Wayland itself no X11 window appears.
 start DISPLAY="$xwayland" QT_QPA_PLATFORM=wayland

@@ -1,11 +1,13 @@
 #include "form1.h"
 
+#include "fixedstatekeeper.h"
 #include "outlineline.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
 #include "returnkeyfilter.h"
 #include "seatbutton.h"
 #include "seatmap.h"
+#include "windowhints.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -107,14 +109,18 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
 { }
 
 Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
+    // A title bar with the system menu and the close button only; on Windows
+    // a frame without sizing border, so that it cannot be maximised either.
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
+                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_programDirectory(programDirectory)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvelle Cabrisan"));
     setFixedSize(pixels(9060), pixels(3660));
+    AskFixedFrame(this);
+    FixedStateKeeper::keep(this);
 
     // The outline first, so that every control lies above it.
     for (const LinePlace &line : outline) {

@@ -1,16 +1,17 @@
 #include "frmsplash.h"
 
 #include "form1.h"
+#include "windowhints.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStyleHints>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -59,23 +60,23 @@ QImage pictureFor(qreal ratio)
 
 // The splash closes as the first click of a double click ends, and the
 // loader window may open under the pointer: the second press would land on
-// a seat. The loader takes no mouse button events until the gesture that
-// opened it is over: a press within the double-click interval is swallowed
-// with everything up to its release. Then, or when the interval passes with
-// no press, the guard goes.
+// a control. The window system's own rule tells that press from a new
+// click: the same button, within the double-click interval of the press
+// that opened the loader by the events' own time stamps, and within the
+// double-click distance of it, with no move in between that went farther.
+// That press is swallowed with everything up to its release, and the guard
+// goes; any other press, or a move too far, ends the guard and goes through.
 class GestureGuard : public QObject
 {
 public:
-    explicit GestureGuard(QWidget *loader)
+    GestureGuard(QWidget *loader, quint64 pressTime, QPointF pressPosition)
         : QObject(loader)
         , m_window(loader->windowHandle())
+        , m_pressTime(pressTime)
+        , m_pressPosition(pressPosition)
     {
         setObjectName(QStringLiteral("splashGestureGuard"));
         m_window->installEventFilter(this);
-        QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [this] {
-            if (!m_swallowing)
-                end();
-        });
     }
 
 protected:
@@ -83,11 +84,20 @@ protected:
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
+            if (!m_swallowing && !makesDoubleClick(static_cast<QMouseEvent *>(event))) {
+                end();
+                return false;
+            }
             m_swallowing = true;
             return true;
-        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
             return m_swallowing;
+        case QEvent::MouseMove:
+            if (m_swallowing)
+                return true;
+            if (!nearPress(static_cast<QMouseEvent *>(event)->globalPosition()))
+                end();
+            return false;
         case QEvent::MouseButtonRelease:
             if (!m_swallowing)
                 return false;
@@ -100,6 +110,22 @@ protected:
     }
 
 private:
+    bool makesDoubleClick(const QMouseEvent *press) const
+    {
+        const qint64 elapsed = qint64(press->timestamp()) - qint64(m_pressTime);
+        // Too far a press ended the guard already: the toolkit sends a move
+        // to a press's place before the press.
+        return press->button() == Qt::LeftButton && elapsed >= 0
+            && elapsed < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    }
+
+    bool nearPress(QPointF position) const
+    {
+        const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        return qAbs(position.x() - m_pressPosition.x()) <= distance
+            && qAbs(position.y() - m_pressPosition.y()) <= distance;
+    }
+
     void end()
     {
         if (m_window)
@@ -108,18 +134,35 @@ private:
     }
 
     QPointer<QWindow> m_window;
+    quint64 m_pressTime;
+    QPointF m_pressPosition;
     bool m_swallowing = false;
 };
+
+// Return, keypad Enter and Space, without Ctrl, Alt, Shift or Meta.
+bool opensLoader(const QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
 
 } // namespace
 
 frmSplash::frmSplash(const std::filesystem::path &programDirectory, QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    // An ordinary window without frame: window managers treat a splash-type
+    // window apart (some hide it on a click, some will not close it).
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_programDirectory(programDirectory)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Tarvelle Cabrisan"));
+    setAccessibleDescription(
+        tr("Press Return or Space, or click the picture, to open the loader."));
     setFixedSize(640, 433);
     // Places in twips / 15.
     caption("Label1", "Tarvelle ", 48, QRect(136, 8, 393, 65), this);
@@ -130,6 +173,7 @@ frmSplash::frmSplash(const std::filesystem::path &programDirectory, QWidget *par
         centred.moveCenter(screen->geometry().center());
         move(centred.topLeft());
     }
+    AskNoTaskBarEntry(this);
 }
 
 void frmSplash::paintEvent(QPaintEvent *)
@@ -151,9 +195,18 @@ void frmSplash::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_picture);
 }
 
+void frmSplash::showEvent(QShowEvent *)
+{
+    // Keys reach the splash from the start, without a click first.
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void frmSplash::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
+    m_pressTime = event->timestamp();
+    m_pressPosition = event->globalPosition();
 }
 
 void frmSplash::mouseReleaseEvent(QMouseEvent *event)
@@ -165,15 +218,37 @@ void frmSplash::mouseReleaseEvent(QMouseEvent *event)
         && rect().contains(event->position().toPoint()) && !m_loaderOpened;
     m_pressed = false;
     if (click)
-        openLoader();
+        openLoader(Opener::Click);
 }
 
-void frmSplash::openLoader()
+// A key opens the loader as it is released, as a button clicks on Space: the
+// release and a held key's repeats stay with the splash.
+void frmSplash::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat())
+        m_pressedKey = opensLoader(event) ? event->key() : 0;
+}
+
+void frmSplash::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const bool open = m_pressedKey != 0 && event->key() == m_pressedKey && !m_loaderOpened;
+    m_pressedKey = 0;
+    if (open)
+        openLoader(Opener::Key);
+}
+
+void frmSplash::openLoader(Opener opener)
 {
     m_loaderOpened = true;
     auto *loader = new Form1(m_programDirectory);
     loader->setAttribute(Qt::WA_DeleteOnClose);
     loader->show();
-    new GestureGuard(loader);
+    // Active, so that keys reach its first seat at once: some window managers
+    // give a new window the focus only when asked.
+    loader->activateWindow();
+    if (opener == Opener::Click)
+        new GestureGuard(loader, m_pressTime, m_pressPosition);
     close();
 }

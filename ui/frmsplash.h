@@ -1,8 +1,10 @@
 // The splash window: the picture of the Tarvelle in flight with the program's
-// name over it. A click on the picture opens the loader window.
+// name over it. A click on the picture, or Return, Enter or Space, opens the
+// loader window; the window system's close command ends the program.
 #pragma once
 
 #include <QPixmap>
+#include <QPointF>
 #include <QWidget>
 
 #include <filesystem>
@@ -19,15 +21,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void openLoader();
+    enum class Opener { Click, Key };
+    void openLoader(Opener opener);
 
     std::filesystem::path m_programDirectory;
     QPixmap m_picture; // in device pixels, for m_pictureRatio
     qreal m_pictureRatio = 0;
+    // The left press that may become the click: when and where on the screen.
     bool m_pressed = false;
+    quint64 m_pressTime = 0;
+    QPointF m_pressPosition;
+    int m_pressedKey = 0; // a key that opens the loader on its release
     bool m_loaderOpened = false;
 };

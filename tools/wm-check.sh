@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# Runs the program under real X11 window managers, each in an Xvfb of its own,
+# as a user meets it there, and checks what only a window manager shows:
+#   - the splash is centred, has no frame and no task-bar or pager entry, and
+#     has the keyboard focus;
+#   - a click on the picture, and Return, each open the loader, active, with
+#     the keys on seat 1A (Space, then Tab to Save and Space, writes 1A);
+#   - the loader's hints are fixed: least and largest size one, no resize or
+#     maximise in the Motif hints or the manager's allowed actions, and a
+#     maximise request leaves its size;
+#   - the manager's close command on the splash (_NET_CLOSE_WINDOW, as
+#     `wmctrl -c` sends it, and Alt+F4) ends the program: no loader, no file.
+# Usage: tools/wm-check.sh [program] [screenshot folder]
+# WINDOW_MANAGERS picks some of: kwin xfwm4 openbox (default: all three).
+# Needs kwin-x11, xfwm4, openbox, wmctrl, dbus-daemon, xvfb, x11-utils,
+# xdotool, x11-apps, netpbm (tools/setup.sh test). A missing manager is skipped on a
+# developer's machine and fails where CI is set.
+set -euo pipefail
+[ -n "${TRACE:-}" ] && set -x
+
+program=$(realpath "${1:-build/ui/tarvelle-loader}")
+shots=${2:-}
+[ -z "$shots" ] || shots=$(mkdir -p "$shots" && realpath "$shots")
+managers=(${WINDOW_MANAGERS:-kwin xfwm4 openbox})
+# The managers and their services (KWin's shortcuts are a Qt program) run on
+# the X server, whatever platform the tests around ask for.
+unset QT_QPA_PLATFORM
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    # A session service may still be writing its settings as it ends.
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
+}
+trap cleanup EXIT
+
+manager=
+fail() {
+    echo "FAIL ($manager): $*" >&2
+    [ -s "$work/program.log" ] && tail -20 "$work/program.log" >&2
+    [ -s "$work/$manager.log" ] && tail -5 "$work/$manager.log" >&2
+    exit 1
+}
+
+# Waits up to ten seconds for a command to succeed.
+eventually() {
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A window of the program by its title, carrying the program's class as its
+# top-level windows do: its id.
+programWindow() {
+    xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (\"tarvelle-loader\"" | awk '{ print $1 }' | head -1
+}
+hasWindow() { [ -n "$(programWindow "$1")" ]; }
+hasTitle() { xdotool search --name "^$1\$" >/dev/null; }
+# Whether a new window of another program gets the focus within a second.
+focusesNewWindow() {
+    local probe result=1
+    xlogo &
+    probe=$!
+    for _ in $(seq 10); do
+        hasTitle xlogo && isActive "$(xdotool search --name '^xlogo$' | head -1)" && { result=0; break; }
+        sleep 0.1
+    done
+    kill "$probe"
+    wait "$probe" 2>/dev/null || true
+    return $result
+}
+# "<width>x<height>+<x>+<y>" of a window on the screen.
+place() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h "+" x "+" y }'
+}
+# The active window as a number, 0 for none.
+activeWindow() {
+    local id
+    id=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+    echo $((${id:-0}))
+}
+isActive() { [ "$(activeWindow)" = "$(($1))" ]; }
+hasState() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
+normalPlace() {
+    [ "$(place "$1")" = "$2" ] && ! hasState "$1" '_NET_WM_STATE_\(FULLSCREEN\|MAXIMIZED\)'
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+running() { kill -0 "$app" 2>/dev/null; }
+savedSeat1A() { grep -q 'Seat 1A' "$work/program/new_loads.txt"; }
+
+screenshot() {
+    [ -n "$shots" ] || return 0
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/$1.png"
+}
+
+# The program from its own copy, so that a Save stays in the scratch folder.
+mkdir "$work/program"
+cp "$program" "$work/program/"
+start() {
+    rm -f "$work/program/new_loads.txt"
+    (cd "$work/program" && exec env QT_QPA_PLATFORM=xcb ./"$(basename "$program")" \
+        >"$work/program.log" 2>&1) &
+    app=$!
+    pids+=("$app")
+    eventually hasWindow tarvelle-loader || fail "no splash window"
+    splash=$(programWindow tarvelle-loader)
+}
+stop() {
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+
+# Where a loader opened: active, with the keys on seat 1A from the first key.
+checkLoaderActive() {
+    eventually hasWindow 'Tarvelle Cabrisan' || fail "no loader window after $1"
+    loader=$(programWindow 'Tarvelle Cabrisan')
+    eventually isActive "$loader" || fail "the loader is not active after $1"
+    eventually noSplash || fail "the splash stayed open after $1"
+}
+noSplash() { ! viewable "$splash"; }
+
+startManager() {
+    case $1 in
+    kwin)
+        # No compositing: Xvfb has no OpenGL, and the checks need none.
+        KWIN_COMPOSE=N kwin_x11 >"$work/kwin.log" 2>&1 &
+        ;;
+    xfwm4)
+        xfwm4 --compositor=off >"$work/xfwm4.log" 2>&1 &
+        ;;
+    openbox)
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        ;;
+    esac
+    pids+=($!)
+}
+managerProgram() {
+    case $1 in
+    kwin) echo kwin_x11 ;;
+    *) echo "$1" ;;
+    esac
+}
+
+checked=()
+skipped=()
+for manager in "${managers[@]}"; do
+    if ! command -v "$(managerProgram "$manager")" >/dev/null; then
+        [ -z "${CI:-}" ] || fail "$(managerProgram "$manager") is missing"
+        echo "SKIP: $(managerProgram "$manager") is not installed (tools/setup.sh run test installs it)"
+        skipped+=("$manager")
+        continue
+    fi
+
+    # An X server, a session bus and a configuration of its own for each manager.
+    rm -f "$work/outer"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/outer" 2>"$work/xvfb.log" &
+    pids+=($!)
+    eventually test -s "$work/outer" || fail "Xvfb did not start"
+    export DISPLAY=:$(cat "$work/outer")
+    export XDG_RUNTIME_DIR=$work/$manager/runtime XDG_CONFIG_HOME=$work/$manager/config
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_CONFIG_HOME"
+    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+    pids+=($!)
+    eventually test -s "$work/bus" || fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    startManager "$manager"
+    # Ready: a manager may leave windows that map while it starts without the
+    # focus (openbox does), so a window of another program must have it first.
+    eventually xprop -root -notype _NET_ACTIVE_WINDOW || fail "the window manager did not start"
+    for _ in $(seq 10); do
+        focusesNewWindow && break
+    done || fail "the window manager gives a new window no focus"
+    echo "$manager on $DISPLAY"
+
+    # 1. A click on the picture.
+    start
+    eventually isActive "$splash" || fail "the splash does not have the focus (active: $(activeWindow), splash $((splash)))"
+    size=$(place "$splash")
+    # Centred on the 1280 x 800 screen; 433 rows leave 367, split 183 and 184.
+    case $size in
+    640x433+320+183 | 640x433+320+184) ;;
+    *) fail "the splash is at $size, not 640x433 in the middle of 1280x800" ;;
+    esac
+    states=$(xprop -id "$splash" _NET_WM_STATE)
+    grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states" && grep -q _NET_WM_STATE_SKIP_PAGER <<<"$states" ||
+        fail "the splash asks for a task-bar or pager entry: $states"
+    # Motif hints: the decorations given (flag 2), and none of them.
+    motif=$(xprop -id "$splash" _MOTIF_WM_HINTS | sed 's/.* = //')
+    IFS=', ' read -r flags _ decorations _ <<<"$motif"
+    [ $((flags & 2)) = 2 ] && [ $((decorations)) = 0 ] || fail "the splash asks for decorations: $motif"
+    sleep 0.3
+    screenshot "splash-$manager"
+    xdotool mousemove --window "$splash" 40 300 click 1
+    checkLoaderActive "a click"
+
+    hints=$(xprop -id "$loader" WM_NORMAL_HINTS)
+    grep -q 'minimum size: 604 by 244' <<<"$hints" && grep -q 'maximum size: 604 by 244' <<<"$hints" ||
+        fail "the loader's size hints are not fixed: $hints"
+    # Functions given (flag 1): move and close only, no resize (2), minimise (8) or maximise (16).
+    motif=$(xprop -id "$loader" _MOTIF_WM_HINTS | sed 's/.* = //')
+    IFS=', ' read -r flags functions _ <<<"$motif"
+    [ $((flags & 1)) = 1 ] && [ $((functions & (1 | 2 | 8 | 16))) = 0 ] ||
+        fail "the loader's Motif hints allow a resize or maximise: $motif"
+    actions=$(xprop -id "$loader" _NET_WM_ALLOWED_ACTIONS)
+    ! grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)' <<<"$actions" ||
+        fail "the window manager lets the loader be resized or maximised: $actions"
+    size=$(place "$loader")
+    # A window manager handles requests in order: once the "above" that
+    # follows it shows, the maximise or full screen has been dealt with.
+    for request in maximized_vert,maximized_horz fullscreen; do
+        wmctrl -i -r "$loader" -b add,$request
+        wmctrl -i -r "$loader" -b add,above
+        eventually hasState "$loader" _NET_WM_STATE_ABOVE || fail "no answer to a request for the loader"
+        eventually normalPlace "$loader" "$size" ||
+            fail "a $request request left the loader at $(place "$loader"): $(xprop -id "$loader" _NET_WM_STATE)"
+        wmctrl -i -r "$loader" -b remove,above
+    done
+    # The keys are on 1A at once: Space occupies it, 24 Tabs reach Save.
+    xdotool key space
+    xdotool key --delay 20 --repeat 24 Tab
+    xdotool key space
+    eventually savedSeat1A || fail "Space, Tab and Space after the click did not save seat 1A"
+    screenshot "loader-$manager"
+    stop
+
+    # 2. Return on the splash, without a click.
+    start
+    eventually isActive "$splash" || fail "the splash does not have the focus (active: $(activeWindow), splash $((splash)))"
+    xdotool key Return
+    checkLoaderActive "Return"
+    stop
+
+    # 3. The window manager's close command, then Alt+F4: the program ends,
+    #    with no loader and no file.
+    for command in "wmctrl -c" "Alt+F4"; do
+        start
+        eventually isActive "$splash" || fail "the splash does not have the focus (active: $(activeWindow), splash $((splash)))"
+        case $command in
+        "wmctrl -c") wmctrl -i -c "$splash" ;;
+        Alt+F4) xdotool key alt+F4 ;;
+        esac
+        for _ in $(seq 100); do
+            running || break
+            hasWindow 'Tarvelle Cabrisan' && fail "$command on the splash opened the loader"
+            sleep 0.1
+        done
+        running && fail "$command closed the splash but the program runs on"
+        wait "$app" 2>/dev/null || true
+        [ ! -e "$work/program/new_loads.txt" ] || fail "$command on the splash wrote a file"
+    done
+    echo "$manager: click and Return open the loader active, its hints are fixed, wmctrl -c and Alt+F4 end the program"
+    checked+=("$manager")
+
+    # This manager's server, bus and manager go before the next one starts.
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    pids=()
+done
+
+if [ ${#checked[@]} -eq 0 ]; then
+    echo "SKIP: no window manager to check"
+    exit 77
+fi
+echo "PASS: ${checked[*]}${skipped[*]:+ (skipped: ${skipped[*]})}"

@@ -1,0 +1,17 @@
+// What the two windows ask of the window system beyond Qt's window flags,
+// which say nothing of the task bar and always offer a resize. One
+// definition per system; each is a no-op where the platform in use has no
+// such request (Qt's offscreen and Wayland platforms). Both act on the
+// native window and are called before the window is first shown.
+#pragma once
+
+class QWidget;
+
+// No task-bar and no pager entry, for an ordinary frameless window: a
+// window manager treats it as it treats every other window (it may close
+// it, and keeps it when it is clicked).
+void AskNoTaskBarEntry(QWidget *window);
+
+// A frame that can be moved and closed, never resized, maximised or
+// minimised, for a window whose size is fixed.
+void AskFixedFrame(QWidget *window);

@@ -1,0 +1,6 @@
+#include "windowhints.h"
+
+// No requests beyond Qt's window flags on other systems.
+void AskNoTaskBarEntry(QWidget *) { }
+
+void AskFixedFrame(QWidget *) { }

@@ -1,0 +1,19 @@
+#include "windowhints.h"
+
+#include <QWidget>
+
+#include <windows.h>
+
+void AskNoTaskBarEntry(QWidget *window)
+{
+    // A tool window has no task-bar button and no place in Alt+Tab.
+    const auto handle = reinterpret_cast<HWND>(window->winId());
+    SetWindowLongPtrW(handle, GWL_EXSTYLE,
+                      GetWindowLongPtrW(handle, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+}
+
+void AskFixedFrame(QWidget *)
+{
+    // Qt::MSWindowsFixedSizeDialogHint, among the loader's flags, gives it a
+    // frame without sizing border and without maximise box.
+}
