@@ -32,6 +32,7 @@ test: format-check build-all
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
 	$(MAKE) test-windows
+	$(MAKE) check-reproducible
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check
@@ -67,7 +68,8 @@ fuzz: setup-test
 fuzz-coverage: setup
 	JOBS=$(JOBS) bash fuzz/coverage.sh
 
-# The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz.
+# The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz,
+# and SHA256SUMS beside it.
 package: build
 	cd $(BUILD_DIR) && cpack -G TGZ
 
@@ -103,9 +105,24 @@ test-windows: setup-test windows
 	xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
 		bash tools/windows/test.sh $(WINDOWS_DIR) $(JOBS)
 
-# The folder Windows users unzip: $(WINDOWS_DIR)/tarvelle-loader-<version>-Windows.zip.
+# The folder Windows users unzip: $(WINDOWS_DIR)/tarvelle-loader-<version>-Windows.zip,
+# and SHA256SUMS beside it.
 package-windows: windows
 	cd $(WINDOWS_DIR) && cpack -G ZIP
 
 clean:
 	rm -rf $(BUILD_DIR) $(WINDOWS_DIR)
+
+# Packages anyone can check: one commit gives the same bytes in any folder at
+# any time. Every time the packages and the resources carry is the commit's
+# (packaging/source-date-epoch.sh); `make package` and `make package-windows`
+# write SHA256SUMS beside the package. check-reproducible builds both packages
+# twice from clean copies of HEAD and compares them (packaging/check-reproducible.sh).
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell bash packaging/source-date-epoch.sh)
+endif
+export SOURCE_DATE_EPOCH
+
+.PHONY: check-reproducible
+check-reproducible: setup-windows
+	JOBS=$(JOBS) bash packaging/check-reproducible.sh

@@ -34,7 +34,13 @@ configure_options=(
     -no-feature-tabletevent
 )
 
-key="$(printf '%s\n' "$debian_version" "${configure_options[@]}" "$host_cmake_dir" \
+# The build is reproducible: every time stamp the linker, rcc and the like
+# write is the time of Debian's source release (SOURCE_DATE_EPOCH, below), so
+# two caches of one key hold the same DLLs. The line names that in the key,
+# which retires caches built before, whose DLLs carry their build's time.
+reproducible="time stamps: SOURCE_DATE_EPOCH of debian/changelog"
+
+key="$(printf '%s\n' "$debian_version" "${configure_options[@]}" "$host_cmake_dir" "$reproducible" \
     "$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix googletest)" \
     | cat - "$toolchain" | sha256sum | cut -c1-12)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelle-loader"
@@ -93,6 +99,8 @@ apt-get source --download-only "qt6-base=$debian_version"
 # dpkg-source applies Debian's patches, as Debian's own build does.
 dpkg-source -x ./qt6-base_*.dsc "$root/source"
 rm -rf "$root/download"
+SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$root/source/debian/changelog" -S Timestamp)"
+export SOURCE_DATE_EPOCH
 
 mkdir -p "$root/build"
 cd "$root/build"

@@ -1,0 +1,24 @@
+# What makes two builds of one commit give the same program wherever the
+# source and build folders are and whenever they are built. The times the
+# packages carry are SOURCE_DATE_EPOCH, the commit's time, which the Makefile
+# sets (packaging/source-date-epoch.sh): rcc writes it into the resources,
+# and the packaging strip into each PE header.
+include_guard(GLOBAL)
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The debug information and __FILE__ name each file by its path below the
+    # project ("./ui/form1.cpp"), so the GNU build id, which hashes the program
+    # with its debug information, is the same too. A debugger started in the
+    # project's folder finds the sources. A build folder elsewhere is "build".
+    add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+    file(RELATIVE_PATH binary_below_source ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    if(binary_below_source MATCHES "^\\.\\.(/|$)" OR IS_ABSOLUTE "${binary_below_source}")
+        add_compile_options("-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
+    endif()
+endif()
+
+if(WIN32)
+    # No time of the link in the PE header (0); the strip when packaging then
+    # writes SOURCE_DATE_EPOCH there.
+    add_link_options(LINKER:--no-insert-timestamp)
+endif()
