@@ -32,7 +32,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         execute_process(
             COMMAND find ${folder}
             COMMAND env LC_ALL=C sort
-            COMMAND env TZ=UTC zip --quiet -9 --no-extra --names-stdin ${package}
+            COMMAND env TZ=UTC zip -q -9 -X -@ ${package}
             WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
     else()
         message(FATAL_ERROR "no reproducible form for the package ${package}")
