@@ -96,7 +96,7 @@ setup-windows:
 windows: setup-windows
 	JOBS=$(JOBS) bash tools/windows/build-qt.sh
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/cmake/mingw-w64-x86_64.cmake" \
 		-DCMAKE_FIND_ROOT_PATH="$$(bash tools/windows/build-qt.sh --prefix)" \
 		-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(gcc -print-multiarch)/cmake
 	cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
