@@ -13,14 +13,12 @@ set(TARVELLE_RESOURCE_OPTIONS --format-version 1)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # The debug information and __FILE__ name each file by its path below the
-    # project ("./ui/form1.cpp"), so the GNU build id, which hashes the program
-    # with its debug information, is the same too. A debugger started in the
-    # project's folder finds the sources. A build folder elsewhere is "build".
-    add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
-    file(RELATIVE_PATH binary_below_source ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-    if(binary_below_source MATCHES "^\\.\\.(/|$)" OR IS_ABSOLUTE "${binary_below_source}")
-        add_compile_options("-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
-    endif()
+    # project ("./ui/form1.cpp"), and the build folder, whatever its name and
+    # place, as ./build, so the GNU build id, which hashes the program with its
+    # debug information, is the same too. A debugger started in the project's
+    # folder finds the sources. GCC tries the map given last first.
+    add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+        "-ffile-prefix-map=${PROJECT_BINARY_DIR}=./build")
 endif()
 
 if(WIN32)
