@@ -47,6 +47,7 @@ test: format-check build-all
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
 	$(MAKE) test-windows
+	$(MAKE) check-reproducible
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check
@@ -72,7 +73,8 @@ fuzz: setup-test ## fuzzes both libFuzzer targets (build-fuzz/)
 fuzz-coverage: setup ## line coverage of the core from the fuzz seeds
 	JOBS=$(JOBS) bash fuzz/coverage.sh
 
-# The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz.
+# The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz,
+# and SHA256SUMS beside it.
 package: build ## the Linux archive, build/tarvelle-loader-<version>-Linux.tar.gz
 	cd $(BUILD_DIR) && cpack -G TGZ
 
@@ -105,7 +107,8 @@ test-windows: setup-test windows ## the Windows build's tests under Wine
 	xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
 		bash tools/windows/test.sh $(WINDOWS_DIR) $(JOBS)
 
-# The folder Windows users unzip: $(WINDOWS_DIR)/tarvelle-loader-<version>-Windows.zip.
+# The folder Windows users unzip: $(WINDOWS_DIR)/tarvelle-loader-<version>-Windows.zip,
+# and SHA256SUMS beside it.
 package-windows: windows ## the Windows zip, build-windows/tarvelle-loader-<version>-Windows.zip
 	cd $(WINDOWS_DIR) && cpack -G ZIP
 
@@ -118,3 +121,17 @@ clean: ## removes every build folder and this clone's Wine prefix
 	    rm -rf "$$prefix"; \
 	fi
 	rm -rf build build-*
+
+# Packages anyone can check: one commit gives the same bytes in any folder at
+# any time. Every time the packages and the resources carry is the commit's
+# (packaging/source-date-epoch.sh); `make package` and `make package-windows`
+# write SHA256SUMS beside the package. check-reproducible builds both packages
+# twice from clean copies of HEAD and compares them (packaging/check-reproducible.sh).
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell bash packaging/source-date-epoch.sh)
+endif
+export SOURCE_DATE_EPOCH
+
+.PHONY: check-reproducible
+check-reproducible: setup-windows ## builds both packages twice and compares their bytes
+	JOBS=$(JOBS) bash packaging/check-reproducible.sh

@@ -34,7 +34,15 @@ configure_options=(
     -no-feature-tabletevent
 )
 
-key="$(printf '%s\n' "$debian_version" "${configure_options[@]}" "$host_cmake_dir" \
+# The build is reproducible, so that two caches of one key hold the same DLLs
+# wherever they are: every time stamp the linker, rcc and the like write is
+# the time of Debian's source release (SOURCE_DATE_EPOCH, below), and the file
+# names __FILE__ gives (a few messages of QtWidgets) are below qtbase/, not
+# below the cache folder. The line names that in the key, which retires the
+# caches built before, whose DLLs carry their build's time and folder.
+reproducible="time stamps: SOURCE_DATE_EPOCH of debian/changelog; -ffile-prefix-map"
+
+key="$(printf '%s\n' "$debian_version" "${configure_options[@]}" "$host_cmake_dir" "$reproducible" \
     "$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix googletest)" \
     | cat - "$toolchain" | sha256sum | cut -c1-12)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelle-loader"
@@ -93,12 +101,24 @@ apt-get source --download-only "qt6-base=$debian_version"
 # dpkg-source applies Debian's patches, as Debian's own build does.
 dpkg-source -x ./qt6-base_*.dsc "$root/source"
 rm -rf "$root/download"
+SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$root/source/debian/changelog" -S Timestamp)"
+export SOURCE_DATE_EPOCH
 
 mkdir -p "$root/build"
 cd "$root/build"
 start=$(date +%s)
+# The flags are one string, split at blanks: a cache whose path has one keeps
+# its folder names in QtWidgets (its zip is then the same only from that path).
+prefix_maps="-ffile-prefix-map=$root/source=qtbase -ffile-prefix-map=$root/build=qtbase-build"
+case $root in
+*[[:space:]]*)
+    echo "The cache path has a blank: QtWidgets will carry its folder names" >&2
+    prefix_maps=
+    ;;
+esac
 nice -n 10 "$root/source/configure" -prefix "$prefix" "${configure_options[@]}" \
-    -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir"
+    -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps"
 configured=$(date +%s)
 nice -n 10 cmake --build . --parallel "$jobs"
 built=$(date +%s)
