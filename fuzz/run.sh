@@ -19,7 +19,8 @@
 # process per target (no -jobs, -workers or -fork); a number of runs, not a
 # time; the seeds read in one order, by name (-seed_inputs: a corpus folder is
 # read in the file system's order), into an empty corpus; no reloading of the
-# corpus, which goes by the clock (-reload=0); and the same memory layout,
+# corpus and no purging of the allocator's caches, both of which go by the
+# clock (-reload=0, -purge_allocator_interval=-1); and the same memory layout,
 # since the fuzzer learns from compared values, addresses among them: no
 # address randomisation (setarch -R), and the same environment, arguments and
 # working directory, whose size moves the stack. So each target runs in a
@@ -100,17 +101,23 @@ for target in "${targets[@]}"; do
     folder=$root/$target
     # The fuzzers add what they find to a corpus of their own (found/); the
     # committed seeds stay as they are.
-    mkdir -p "$folder/seeds" "$folder/found" "$folder/artifacts" "$folder/saves"
+    mkdir -p "$folder/seeds" "$folder/found" "$folder/artifacts"
     cp "${corpus[$target]}"/* "$folder/seeds/"
     ln -s "$binaries/$target" "$folder/$target"
     printf %s "$(cd "$folder" && find seeds -type f | LC_ALL=C sort | paste -sd,)" \
         >"$folder/seeds.list"
     if $ci; then
-        limit=(-seed="${ci_seed[$target]}" -runs="${ci_runs[$target]}")
+        limit=(-seed="${ci_seed[$target]}" -runs="${ci_runs[$target]}"
+            -purge_allocator_interval=-1)
     else
         limit=(-seed="$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')" -max_total_time="$seconds")
     fi
-    command=("${environment[@]}" TARVELLE_SESSION_FOLDER="$folder/saves" "${prefix[@]}"
+    saves=()
+    if [ "$target" = session_fuzzer ]; then
+        mkdir "$folder/saves"
+        saves=(TARVELLE_SESSION_FOLDER="$folder/saves")
+    fi
+    command=("${environment[@]}" "${saves[@]}" "${prefix[@]}"
         "./$target" "${limit[@]}" -reload=0 -max_len=4096 -timeout=10 -use_value_profile=1
         -print_final_stats=1 -artifact_prefix="artifacts/$target-" -seed_inputs=@seeds.list
         found)
