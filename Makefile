@@ -62,11 +62,14 @@ test-sanitize: setup-test ## every test again under the sanitizers (build-saniti
 	cmake --build --preset sanitize --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
 
-# The libFuzzer target (clang, build-fuzz) on a copy of fuzz/corpus for FUZZ_SECONDS:
-# 10 s by default, for quick feedback; CI (.ci/run) fuzzes the whole minute.
+# The libFuzzer targets (clang, build-fuzz) on copies of their corpora for
+# FUZZ_SECONDS (10 s by default, for quick feedback) from fresh seeds, which
+# they print. FUZZ=ci fuzzes as CI (.ci/run) does: fixed seeds and numbers of
+# runs, the same inputs on a slow machine and a fast one, about a minute
+# (fuzz/run.sh --ci).
 FUZZ_SECONDS ?= 10
-fuzz: setup-test ## fuzzes both libFuzzer targets (build-fuzz/)
-	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
+fuzz: setup-test ## fuzzes both libFuzzer targets (build-fuzz/); FUZZ=ci as CI does
+	JOBS=$(JOBS) bash fuzz/run.sh $(if $(filter ci,$(FUZZ)),--ci,$(FUZZ_SECONDS))
 
 # Line coverage of model/ and output/ from the committed fuzz corpora (llvm-cov,
 # build-coverage), with every line no seed reaches.

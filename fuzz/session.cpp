@@ -1,9 +1,9 @@
 // A whole loading session, fuzzed: any sequence of weight refreshes, seat
 // toggles, crew changes, box edits, Resets and Saves, with any bytes in the
 // boxes, run through the core exactly as the loader window calls it and
-// compared after every step with a model of the rules kept here. The model is
-// written from the rules, not from the core: its own number scanner read by
-// strtod, its own rounding, 64-bit sums, its own station table.
+// compared after every step with the tests' model of the rules
+// (tests/model/loadermodel.h), and what Save leaves in its folder with a
+// model of the folder kept here.
 //
 // Input layout, read from the front: one operation byte, then what that
 // operation needs.
@@ -27,21 +27,19 @@
 // An edit of the crew box is a crew change too, as it is in the window.
 #include "properties.h"
 
+#include "loadermodel.h"
 #include "model/loadingstate.h"
+#include "modelfault.h"
 #include "output/loadfile.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <cuchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <locale.h>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,6 +50,8 @@
 namespace tarvelle::fuzz {
 
 namespace {
+
+using testmodel::LoaderModel;
 
 const std::uint8_t *currentData = nullptr;
 std::size_t currentSize = 0;
@@ -68,191 +68,15 @@ std::size_t currentStep = 0;
     __builtin_trap();
 }
 
-// ---- the rules, stated again ------------------------------------------------
-
-constexpr double PoundsPerKilogram = 2.204623;
-constexpr int EmptyAircraft = 10593;
-
-// Blanks (space, tab), one sign, digits with at most one period; anything
-// else ends the number; no digit reads 0. Converted in the "C" locale.
-double ModelNumber(std::string_view text)
+// What lies in the folder Save writes in.
+struct Folder
 {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    std::string number;
-    bool digit = false;
-    bool period = false;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.' && !period) {
-            period = true;
-        } else {
-            break;
-        }
-        number += c;
-    }
-    if (!digit)
-        return 0.0;
-    const double magnitude = strtod_l(number.c_str(), nullptr, cLocale);
-    return negative ? -magnitude : magnitude;
-}
-
-std::optional<int> Pounds(double value)
-{
-    const double nearest = std::nearbyint(value); // halves to even
-    if (!(nearest >= -32768.0 && nearest <= 32767.0))
-        return std::nullopt;
-    return static_cast<int>(nearest);
-}
-
-std::optional<int> Fits(long long value)
-{
-    if (value < -32768 || value > 32767)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
-std::optional<int> FromKilograms(std::string_view text)
-{
-    return Pounds(ModelNumber(text) * PoundsPerKilogram);
-}
-
-enum Box { PassengerBox, CrewBox, CargoBox, FuelBox };
-
-struct Model
-{
-    std::array<std::string, 4> boxes {"84", "81", "", "5518"};
-    std::array<bool, SeatCount> occupied {};
-    int empty = EmptyAircraft;
-    int current = 0;
-    int count = 0;
-    int average = 0;
-    int passengers = 0;
-    int crew = 0;
-    bool crewOutOfRange = false;
-    int cargo = 0;
-    int fuel = 0;
-    int lines = 0;
-
-    // What lies in the folder Save writes in.
     enum class Target { None, File, Directory, LinkToFile, Pipe, LinkToNothing };
     Target target = Target::None;
     std::string saved; // the bytes of new_loads.txt, or of the file it links to
     std::set<std::string> others; // names beside it: left-overs and look-alikes
     std::string link; // what a link at new_loads.txt says
-
-    void CrewChanged()
-    {
-        if (const auto pounds = FromKilograms(boxes[CrewBox])) {
-            crew = *pounds;
-            crewOutOfRange = false;
-        } else {
-            crewOutOfRange = true;
-        }
-    }
 };
-
-// What one refresh must show: the weight, or what the tooltip names. The rule
-// for naming an entry or the total, and for a fuel text while Include Fuel is
-// off (not counted, but still reported when it does not fit), lives here and
-// nowhere else in this file.
-struct ExpectedRefresh
-{
-    std::optional<int> weight;
-    WeightFault fault = WeightFault::None;
-    bool fuelOutOfRange = false;
-    std::optional<int> fuel; // stored when it fits
-    int cargo = 0;
-};
-
-ExpectedRefresh Refresh(const Model &model, bool includeFuel)
-{
-    ExpectedRefresh expected;
-    const auto fuel = Pounds(ModelNumber(model.boxes[FuelBox]));
-    const auto cargo = FromKilograms(model.boxes[CargoBox]);
-    expected.fuelOutOfRange = !fuel;
-    // An entry is named only when its own weight does not fit.
-    if (includeFuel && !fuel)
-        expected.fault = WeightFault::Fuel;
-    else if (!cargo)
-        expected.fault = WeightFault::Cargo;
-    else if (!FromKilograms(model.boxes[CrewBox]))
-        expected.fault = WeightFault::Crew;
-    if (expected.fault != WeightFault::None)
-        return expected;
-    // Then the total, named by the end of the range it passes.
-    const auto past = [](long long term) {
-        return term > 0 ? WeightFault::TotalAboveRange : WeightFault::TotalBelowRange;
-    };
-    const double crewAndEmpty
-        = ModelNumber(model.boxes[CrewBox]) * 2 * PoundsPerKilogram + model.empty;
-    auto weight = Pounds(crewAndEmpty);
-    if (!weight) {
-        expected.fault
-            = crewAndEmpty > 0 ? WeightFault::TotalAboveRange : WeightFault::TotalBelowRange;
-        return expected;
-    }
-    const long long terms[] = {model.passengers, *cargo, includeFuel ? *fuel : 0};
-    for (const long long term : terms) {
-        if (!(weight = Fits(*weight + term))) {
-            expected.fault = past(term);
-            return expected;
-        }
-    }
-    expected.weight = weight;
-    expected.fuel = fuel;
-    expected.cargo = *cargo;
-    return expected;
-}
-
-struct Place
-{
-    const char *position;
-    const char *label;
-};
-
-constexpr Place SeatPlaces[SeatCount] = {
-    {"20.250, 2.250", "Seat 1A"},   {"20.250, -2.250", "Seat 1B"},
-    {"15.750, 2.250", "Seat 2A"},   {"15.750, -2.250", "Seat 2B"},
-    {"11.250, 2.250", "Seat 3A"},   {"11.250, -2.250", "Seat 3B"},
-    {"6.750, 2.250", "Seat 4A"},    {"6.750, -2.250", "Seat 4B"},
-    {"2.250, 2.250", "Seat 5A"},    {"2.250, -2.250", "Seat 5B"},
-    {"-2.250, 2.250", "Seat 6A"},   {"-2.250, -2.250", "Seat 6B"},
-    {"-6.750, 2.250", "Seat 7A"},   {"-6.750, -2.250", "Seat 7B"},
-    {"-11.250, 2.250", "Seat 8A"},  {"-11.250, -2.250", "Seat 8B"},
-    {"-15.750, 2.250", "Seat 9A"},  {"-15.750, 0.000", "Seat 9B"},
-    {"-15.750, -2.250", "Seat 9C"}, {"24.500, -2.250", "Flight Attendant"},
-};
-
-// The file a Save must write, or nothing when it must refuse.
-std::optional<std::string> ModelFile(const Model &model, int &lines, int &cargo)
-{
-    const auto cargoPounds = FromKilograms(model.boxes[CargoBox]);
-    if (model.crewOutOfRange || !cargoPounds)
-        return std::nullopt;
-    std::string file;
-    lines = 0;
-    const auto line = [&](int pounds, const char *position, const char *label) {
-        file += "station_load." + std::to_string(lines++) + "=" + std::to_string(pounds) + ".000, "
-            + position + ", 1.750 // " + label + "\r\n";
-    };
-    for (std::size_t seat = 0; seat < SeatCount; ++seat)
-        if (model.occupied[seat])
-            line(seat + 1 == SeatCount ? model.crew : model.average, SeatPlaces[seat].position,
-                 SeatPlaces[seat].label);
-    line(model.crew, "27.000, -2.250", "Captain");
-    line(model.crew, "27.000, 2.250", "First Officer");
-    line(*cargoPounds, "-32.500, -2.250", "Aft Cargo Bay");
-    cargo = *cargoPounds;
-    return file;
-}
 
 // Texts at the limits of the rules, for operation 6.
 constexpr std::string_view LimitTexts[] = {
@@ -264,8 +88,12 @@ constexpr std::string_view LimitTexts[] = {
 };
 
 // The folder the Saves write in, made once and removed at exit: in TMPDIR, or
-// on a RAM disk where there is one, so that syncing costs little. Each Save enters it and
-// returns, since the fuzzer names its own files relative to where it started.
+// on a RAM disk where there is one, so that syncing costs little. Each Save
+// enters it and returns, since the fuzzer names its own files relative to
+// where it started. TARVELLE_SESSION_FOLDER names an empty folder to use
+// instead, whose name is the same in every run: the messages name it, and
+// the fuzzer learns from the bytes it compares, so that a run given the same
+// seed tries the same inputs.
 std::size_t Entries(const std::filesystem::path &folder)
 {
     std::size_t count = 0;
@@ -277,9 +105,16 @@ std::size_t Entries(const std::filesystem::path &folder)
 struct SaveFolderOfThisProcess
 {
     std::filesystem::path path;
+    bool made = false;
 
     SaveFolderOfThisProcess()
     {
+        if (const char *given = std::getenv("TARVELLE_SESSION_FOLDER"); given && *given) {
+            path = given;
+            if (!std::filesystem::is_directory(path) || Entries(path) != 0)
+                Violated("TARVELLE_SESSION_FOLDER is no empty folder: " + path.string());
+            return;
+        }
         const char *temporary = std::getenv("TMPDIR");
         std::string pattern = temporary && *temporary   ? temporary
             : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
@@ -288,11 +123,13 @@ struct SaveFolderOfThisProcess
         if (mkdtemp(pattern.data()) == nullptr)
             Violated("cannot make a folder to save in");
         path = pattern;
+        made = true;
     }
     ~SaveFolderOfThisProcess()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        if (made)
+            std::filesystem::remove_all(path, ignored);
     }
 };
 
@@ -334,36 +171,51 @@ bool IsLeftOver(const std::string &name)
 
 const std::string LinkedFile = "sim/loads.cfg";
 
-// Whether the bytes are UTF-8, as the C library's UTF-8 locale reads them.
-bool IsUtf8(const std::string &text)
+// Whether the bytes are UTF-8 as RFC 3629 defines it: each character the
+// shortest of the one- to four-byte forms of a code point up to U+10FFFF
+// that is no surrogate. Decoded bit by bit, then judged by the code point, so
+// that it shares nothing with the program's table of valid byte ranges.
+bool IsUtf8(std::string_view text)
 {
-    static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
-    if (utf8 == nullptr)
-        Violated("no C.UTF-8 locale");
-    const locale_t previous = uselocale(utf8);
-    std::mbstate_t state {};
-    bool valid = true;
     for (std::size_t at = 0; at < text.size();) {
-        char32_t character;
-        const std::size_t length
-            = std::mbrtoc32(&character, text.data() + at, text.size() - at, &state);
-        if (length == 0 || length > text.size() - at) {
-            valid = length == 0 && text[at] == '\0';
-            if (!valid)
-                break;
-            ++at;
-            continue;
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 0;
+        char32_t point = 0;
+        if ((lead & 0x80) == 0) {
+            length = 1;
+            point = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            point = lead & 0x1Fu;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            point = lead & 0x0Fu;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            point = lead & 0x07u;
+        } else {
+            return false; // a continuation byte, or F8 to FF: no lead byte
         }
+        if (text.size() - at < length)
+            return false;
+        for (std::size_t index = 1; index < length; ++index) {
+            const auto next = static_cast<unsigned char>(text[at + index]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < Smallest[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return false;
         at += length;
     }
-    uselocale(previous);
-    return valid;
+    return true;
 }
 
-void ChangeFolder(Model &model, std::uint8_t change, const std::function<std::uint8_t()> &next)
+void ChangeFolder(Folder &model, std::uint8_t change, const std::function<std::uint8_t()> &next)
 {
     namespace fs = std::filesystem;
-    using Target = Model::Target;
+    using Target = Folder::Target;
     const fs::path folder = SaveFolder();
     const fs::path file = folder / LoadFileName;
     const auto clear = [&] {
@@ -399,7 +251,7 @@ void ChangeFolder(Model &model, std::uint8_t change, const std::function<std::ui
     case 4: {
         clear();
         model.link = "sim/";
-        for (std::size_t length = 1 + next() % 8; length > 0; --length) {
+        for (std::size_t length = 1u + next() % 8u; length > 0; --length) {
             const char c = static_cast<char>(next());
             model.link += c == '/' || c == '\0' ? 'x' : c;
         }
@@ -410,7 +262,7 @@ void ChangeFolder(Model &model, std::uint8_t change, const std::function<std::ui
     case 5:
     case 6: {
         std::string name = "new_loads.txt.~";
-        const std::size_t length = change % 8 == 5 ? 5 : 4 + next() % 3;
+        const std::size_t length = change % 8 == 5 ? 5u : 4u + next() % 3u;
         constexpr std::string_view alphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
         for (std::size_t index = 0; index < length; ++index) {
             const std::uint8_t byte = next();
@@ -433,10 +285,10 @@ void ChangeFolder(Model &model, std::uint8_t change, const std::function<std::ui
 
 // The folder holds what the model says: new_loads.txt of the kind it made,
 // with the bytes of the last Save, and the other names, no more, no fewer.
-void CompareFolder(const Model &model)
+void CompareFolder(const Folder &model)
 {
     namespace fs = std::filesystem;
-    using Target = Model::Target;
+    using Target = Folder::Target;
     const fs::path folder = SaveFolder();
     std::set<std::string> names;
     for (const auto &entry : fs::directory_iterator(folder))
@@ -490,22 +342,27 @@ void Compare(const char *field, int actual, int expected)
                  + std::to_string(expected));
 }
 
-void CompareState(const LoadingState &state, const Model &model,
+void CompareState(const LoadingState &state, const LoaderModel &model,
                   const std::array<SeatColor, SeatCount> &seats)
 {
-    Compare("EmptyWeight", state.EmptyWeight, model.empty);
-    Compare("CurrentWeight", state.CurrentWeight, model.current);
-    Compare("PassengerCount", state.PassengerCount, model.count);
-    Compare("AvgPassengerWeight", state.AvgPassengerWeight, model.average);
-    Compare("PassengerWeight", state.PassengerWeight, model.passengers);
-    Compare("CrewWeight", state.CrewWeight, model.crew);
+    Compare("EmptyWeight", state.EmptyWeight, model.emptyWeight);
+    Compare("CurrentWeight", state.CurrentWeight, model.currentWeight);
+    Compare("PassengerCount", state.PassengerCount, model.passengerCount);
+    Compare("AvgPassengerWeight", state.AvgPassengerWeight, model.averagePassenger);
+    Compare("PassengerWeight", state.PassengerWeight, model.passengerWeight);
+    Compare("CrewWeight", state.CrewWeight, model.crewWeight);
     Compare("CrewWeightOutOfRange", state.CrewWeightOutOfRange, model.crewOutOfRange);
-    Compare("CargoWeight", state.CargoWeight, model.cargo);
-    Compare("FuelWeight", state.FuelWeight, model.fuel);
-    Compare("StationIndex", state.StationIndex, model.lines);
+    Compare("CargoWeight", state.CargoWeight, model.cargoWeight);
+    Compare("FuelWeight", state.FuelWeight, model.fuelWeight);
+    Compare("StationIndex", state.StationIndex, model.stationIndex);
     for (std::size_t seat = 0; seat < SeatCount; ++seat)
         if (seats[seat] != (model.occupied[seat] ? OccupiedSeatColor : EmptySeatColor))
             Violated("seat " + std::to_string(seat) + " shows the wrong colour");
+}
+
+std::string WeightText(std::optional<int> pounds)
+{
+    return pounds ? std::to_string(*pounds) : "none";
 }
 
 // Saves write to the disk; more than a few per input would only make the
@@ -516,6 +373,7 @@ constexpr int SavesPerInput = 8;
 
 void CheckProperties(const std::uint8_t *data, std::size_t size)
 {
+    using testmodel::Box;
     currentData = data;
     currentSize = size;
     currentStep = 0;
@@ -523,9 +381,9 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
         std::filesystem::remove_all(entry.path());
 
     LoadingState state;
-    Model model;
-    LoadState(state, model.boxes[CrewBox]);
-    model.CrewChanged();
+    LoaderModel model;
+    Folder folder;
+    LoadState(state, model.text(testmodel::CrewBox));
     if (EmptyWeightCaption(state) != "A/C Empty Weight: 10593 lbs")
         Violated("the empty weight caption is " + EmptyWeightCaption(state));
     std::array<SeatColor, SeatCount> seats;
@@ -535,72 +393,63 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
     std::size_t at = 0;
     const std::function<std::uint8_t()> next
         = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
-    const auto crewChange = [&] {
-        const bool taken = ChangeCrewWeight(state, model.boxes[CrewBox]);
-        model.CrewChanged();
-        if (taken == model.crewOutOfRange)
+    const auto crewChange = [&](bool taken) {
+        if (taken != ChangeCrewWeight(state, model.text(testmodel::CrewBox)))
             Violated("the crew change says the wrong thing");
     };
     while (at < size) {
         ++currentStep;
         const std::uint8_t op = next();
-        const auto box = static_cast<std::size_t>((op >> 3) % 4);
+        const auto box = static_cast<Box>((op >> 3) % 4);
         switch (op % 8) {
         case 0: {
-            const bool includeFuel = (op & 0x08) != 0;
-            const RefreshResult result = RefreshWeight(
-                state,
-                {model.boxes[CrewBox], model.boxes[CargoBox], model.boxes[FuelBox], includeFuel});
-            const ExpectedRefresh expected = Refresh(model, includeFuel);
-            if (result.weight != expected.weight || result.fault != expected.fault
+            model.includeFuel = (op & 0x08) != 0;
+            const RefreshResult result
+                = RefreshWeight(state,
+                                {model.text(testmodel::CrewBox), model.text(testmodel::CargoBox),
+                                 model.text(testmodel::FuelBox), model.includeFuel});
+            const testmodel::Weight expected = model.refresh();
+            const std::optional<int> weight
+                = result.weight ? std::optional<int>(*result.weight) : std::nullopt;
+            if (weight != expected.pounds || ModelFault(result.fault) != expected.fault
                 || result.fuelOutOfRange != expected.fuelOutOfRange)
-                Violated("refresh gives "
-                         + (result.weight ? std::to_string(*result.weight) : "none") + " fault "
+                Violated("refresh gives " + WeightText(weight) + " fault "
                          + std::to_string(int(result.fault)) + ", the model "
-                         + (expected.weight ? std::to_string(*expected.weight) : "none") + " fault "
+                         + WeightText(expected.pounds) + " fault "
                          + std::to_string(int(expected.fault)));
-            const std::string caption = expected.weight
-                ? "Current A/C Weight: " + std::to_string(*expected.weight) + " lbs"
+            const std::string caption = expected.pounds
+                ? "Current A/C Weight: " + std::to_string(*expected.pounds) + " lbs"
                 : "Current A/C Weight: out of range";
             if (result.caption != caption)
                 Violated("the caption is '" + result.caption + "', the model '" + caption + "'");
-            if (expected.weight) {
-                model.current = *expected.weight;
-                if (expected.fuel)
-                    model.fuel = *expected.fuel;
-                model.cargo = expected.cargo;
-            }
             break;
         }
         case 1: {
             const std::size_t seat = next() % SeatCount;
-            const int count = model.count + (model.occupied[seat] ? -1 : 1);
-            const auto average = FromKilograms(model.boxes[PassengerBox]);
-            const auto total
-                = average ? Fits(static_cast<long long>(count) * *average) : std::nullopt;
             std::optional<SeatColor> color;
+            bool onePassenger = false;
             try {
-                color = ToggleSeat(state, seats[seat], model.boxes[PassengerBox]);
-            } catch (const OverflowError &) {
+                color = ToggleSeat(state, seats[seat], model.text(testmodel::PassengerBox));
+            } catch (const SeatWeightError &error) {
+                onePassenger = error.onePassenger;
             }
-            if (color.has_value() != total.has_value())
+            const testmodel::Click click = model.clickSeat(seat);
+            if (color.has_value() != (click == testmodel::Click::Taken))
                 Violated(color ? "the seat toggled although the weight is out of range"
                                : "the seat was refused although the weight fits");
-            if (color) {
+            if (!color && onePassenger != (click == testmodel::Click::OnePassengerOutOfRange))
+                Violated(onePassenger ? "the refusal blames one passenger, not the total"
+                                      : "the refusal blames the total, not one passenger");
+            if (color)
                 seats[seat] = *color;
-                model.occupied[seat] = !model.occupied[seat];
-                model.count = count;
-                model.average = *average;
-                model.passengers = *total;
-            }
             break;
         }
         case 2:
         case 6:
         case 7: {
-            std::string &text = model.boxes[box];
+            std::string text = model.text(box);
             if (op % 8 == 2) {
-                const std::size_t length = next() % 64;
+                const std::size_t length = next() % 64u;
                 text.assign(reinterpret_cast<const char *>(data + at), std::min(length, size - at));
                 at += std::min(length, size - at);
             } else if (op % 8 == 6) {
@@ -608,40 +457,37 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
             } else {
                 text += static_cast<char>(next());
             }
-            if (box == CrewBox)
-                crewChange();
+            model.boxChanged(box, std::move(text));
+            if (box == testmodel::CrewBox)
+                crewChange(!model.crewOutOfRange);
             break;
         }
         case 3:
-            if (box == 0)
-                crewChange();
+            if (box == testmodel::PassengerBox)
+                crewChange(model.crewBoxChanged());
             else
-                ChangeFolder(model, static_cast<std::uint8_t>(op >> 5), next);
-            CompareFolder(model);
+                ChangeFolder(folder, static_cast<std::uint8_t>(op >> 5), next);
+            CompareFolder(folder);
             break;
         case 4: {
             const SeatColor color = Reset(state);
             if (color != EmptySeatColor)
                 Violated("Reset gives another colour than empty");
             seats.fill(color);
-            model.occupied.fill(false);
-            model.count = 0;
-            model.passengers = 0;
-            model.current = model.empty;
+            model.reset();
             break;
         }
         case 5: {
             if (++saves > SavesPerInput)
                 break;
-            int lines = 0;
-            int cargo = 0;
-            const std::optional<std::string> expected = ModelFile(model, lines, cargo);
-            const SaveResult result = SaveIn(SaveFolder(), state, seats, model.boxes[CargoBox]);
-            using Target = Model::Target;
-            const char *refusal = !expected         ? "out of range"
-                : model.target == Target::Directory ? "it is a directory, not a file"
-                : model.target == Target::Pipe      ? "it is a named pipe, not a file"
-                : model.target == Target::LinkToNothing
+            const std::optional<testmodel::LoadFile> expected = model.composeLoadFile();
+            const SaveResult result
+                = SaveIn(SaveFolder(), state, seats, model.text(testmodel::CargoBox));
+            using Target = Folder::Target;
+            const char *refusal = !expected          ? "out of range"
+                : folder.target == Target::Directory ? "it is a directory, not a file"
+                : folder.target == Target::Pipe      ? "it is a named pipe, not a file"
+                : folder.target == Target::LinkToNothing
                 ? "which does not exist; nothing was written"
                 : nullptr;
             if (result.saved != (refusal == nullptr))
@@ -650,24 +496,23 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
             if (result.saved) {
                 if (!result.message.empty())
                     Violated("a Save that worked says: " + result.message);
-                model.saved = *expected;
-                model.lines = lines;
-                model.cargo = cargo;
-                if (model.target == Target::None)
-                    model.target = Target::File;
+                folder.saved = expected->bytes;
+                model.saved(*expected);
+                if (folder.target == Target::None)
+                    folder.target = Target::File;
                 // What stopped Saves left beside the file goes; look-alikes
                 // stay. Beside a linked file there were none.
-                if (model.target == Target::File)
-                    std::erase_if(model.others, IsLeftOver);
+                if (folder.target == Target::File)
+                    std::erase_if(folder.others, IsLeftOver);
             } else if (result.message.find(refusal) == std::string::npos) {
                 Violated("a refused Save says: " + result.message);
             }
             if (!IsUtf8(result.message))
                 Violated("the message is no UTF-8: " + result.message);
-            if (model.target == Target::LinkToNothing && !result.saved && expected
-                && IsUtf8(model.link) && result.message.find(model.link) == std::string::npos)
+            if (folder.target == Target::LinkToNothing && !result.saved && expected
+                && IsUtf8(folder.link) && result.message.find(folder.link) == std::string::npos)
                 Violated("the message does not name the link's file: " + result.message);
-            CompareFolder(model);
+            CompareFolder(folder);
             break;
         }
         default:

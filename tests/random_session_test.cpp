@@ -1,7 +1,7 @@
 // A long random session on the loader window: seat clicks, text typed into the
 // four boxes, the fuel switch, Reset, Save and timer ticks, in any order, with
-// any text. After every step the window is compared with a small model of the
-// loader's rules that this test keeps on its own, written from the rules and
+// any text. After every step the window is compared with the tests' model of
+// the loader's rules (tests/model/loadermodel.h), written from the rules and
 // not from the core, so that a fault in either shows as a difference.
 //
 // The seed is printed at the start; TARVELLE_RANDOM_SEED=<seed> replays a run,
@@ -10,6 +10,7 @@
 #include "windowtest.h"
 
 #include "form1.h"
+#include "loadermodel.h"
 #include "seatbutton.h"
 
 #include <QApplication>
@@ -26,288 +27,70 @@
 #include <QtTest>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <locale.h>
 #include <optional>
 #include <random>
 #include <string>
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The rules, stated again in the simplest terms this test can check them by.
-
-constexpr double PoundsPerKilogram = 2.204623;
-constexpr int EmptyAircraftPounds = 10593;
-constexpr int SmallestWeight = -32768;
-constexpr int LargestWeight = 32767;
-
-// The leading number of a box: blanks (space, tab), one sign, then digits with
-// at most one period; anything else ends it. No digit at all reads as 0. The
-// digits are converted in the "C" locale, whatever the machine's locale is.
-double readNumber(const QString &text)
-{
-    const std::string bytes = text.toStdString();
-    std::size_t at = bytes.find_first_not_of(" \t");
-    if (at == std::string::npos)
-        return 0.0;
-    bool negative = false;
-    if (bytes[at] == '+' || bytes[at] == '-')
-        negative = bytes[at++] == '-';
-    std::string number;
-    bool anyDigit = false;
-    bool period = false;
-    for (; at < bytes.size(); ++at) {
-        const char c = bytes[at];
-        if (c >= '0' && c <= '9')
-            anyDigit = true;
-        else if (c != '.' || period)
-            break;
-        else
-            period = true;
-        number += c;
-    }
-    if (!anyDigit)
-        return 0.0;
-#ifdef _WIN32 // the C run-time's own spelling of the same call
-    // Both give +HUGE_VAL (an infinity) for a number too large for a double.
-    static const _locale_t cLocale = _create_locale(LC_ALL, "C");
-    const double magnitude = _strtod_l(number.c_str(), nullptr, cLocale);
-#else
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const double magnitude = strtod_l(number.c_str(), nullptr, cLocale);
-#endif
-    return negative ? -magnitude : magnitude;
-}
-
-// Whole pounds, halves to even, or nothing when outside the 16-bit range.
-std::optional<int> roundPounds(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double nearest = std::nearbyint(value);
-    if (nearest < SmallestWeight || nearest > LargestWeight)
-        return std::nullopt;
-    return int(nearest);
-}
-
-std::optional<int> inRange(std::int64_t value)
-{
-    if (value < SmallestWeight || value > LargestWeight)
-        return std::nullopt;
-    return int(value);
-}
-
-std::optional<int> kilogramsToPounds(const QString &text)
-{
-    return roundPounds(readNumber(text) * PoundsPerKilogram);
-}
-
-// Why the weight is not shown: an entry whose own pounds do not fit, or, each
-// entry fitting, a sum that passes one end of the range.
-enum class Entry { None, Fuel, Cargo, Crew, TotalAbove, TotalBelow };
-constexpr std::size_t EntryKinds = 6;
+using tarvelle::testmodel::Box;
+using tarvelle::testmodel::BoxCount;
+using tarvelle::testmodel::CargoBox;
+using tarvelle::testmodel::CrewBox;
+using tarvelle::testmodel::Fault;
+using tarvelle::testmodel::FuelBox;
+using tarvelle::testmodel::PassengerBox;
+constexpr std::size_t Seats = tarvelle::testmodel::SeatCount;
 
 // What the weight label's tooltip must say about each fault, and words it must
 // not hold for any other.
-const char *entryWord(Entry entry)
+const char *faultWord(Fault fault)
 {
-    switch (entry) {
-    case Entry::Fuel:
+    switch (fault) {
+    case Fault::Fuel:
         return "fuel";
-    case Entry::Cargo:
+    case Fault::Cargo:
         return "cargo";
-    case Entry::Crew:
+    case Fault::Crew:
         return "crew";
-    case Entry::TotalAbove:
+    case Fault::TotalAbove:
         return "above 32767 lbs";
-    case Entry::TotalBelow:
+    case Fault::TotalBelow:
         return "below -32768 lbs";
-    case Entry::None:
+    case Fault::None:
         break;
     }
     return "";
 }
 
-// The seat buttons in the order Save writes their lines, and where each
-// station sits in the aircraft.
-constexpr std::size_t Seats = 20;
-constexpr std::size_t AttendantSeat = 19;
+// The seat buttons in the order Save writes their lines, and the boxes.
 const char *const seatButtons[Seats]
     = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
        "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
-struct Place
-{
-    const char *arm; // x, y, z
-    const char *name;
-};
-const Place seatPlaces[Seats] = {
-    {"20.250, 2.250, 1.750", "Seat 1A"},   {"20.250, -2.250, 1.750", "Seat 1B"},
-    {"15.750, 2.250, 1.750", "Seat 2A"},   {"15.750, -2.250, 1.750", "Seat 2B"},
-    {"11.250, 2.250, 1.750", "Seat 3A"},   {"11.250, -2.250, 1.750", "Seat 3B"},
-    {"6.750, 2.250, 1.750", "Seat 4A"},    {"6.750, -2.250, 1.750", "Seat 4B"},
-    {"2.250, 2.250, 1.750", "Seat 5A"},    {"2.250, -2.250, 1.750", "Seat 5B"},
-    {"-2.250, 2.250, 1.750", "Seat 6A"},   {"-2.250, -2.250, 1.750", "Seat 6B"},
-    {"-6.750, 2.250, 1.750", "Seat 7A"},   {"-6.750, -2.250, 1.750", "Seat 7B"},
-    {"-11.250, 2.250, 1.750", "Seat 8A"},  {"-11.250, -2.250, 1.750", "Seat 8B"},
-    {"-15.750, 2.250, 1.750", "Seat 9A"},  {"-15.750, 0.000, 1.750", "Seat 9B"},
-    {"-15.750, -2.250, 1.750", "Seat 9C"}, {"24.500, -2.250, 1.750", "Flight Attendant"},
-};
-const Place captain {"27.000, -2.250, 1.750", "Captain"};
-const Place firstOfficer {"27.000, 2.250, 1.750", "First Officer"};
-const Place cargoBay {"-32.500, -2.250, 1.750", "Aft Cargo Bay"};
-
-enum Box : std::size_t { PassengerBox, CrewBox, CargoBox, FuelBox, BoxCount };
 const char *const boxNames[BoxCount]
     = {"txtAvgPassengerWeight", "txtAvgCrewWeight", "txtCargo", "txtFuel"};
 
-struct Model
+// The model, with the boxes' texts as the boxes hold them.
+class Model : public tarvelle::testmodel::LoaderModel
 {
-    // The boxes' texts, each as the box reported it last.
-    std::array<QString, BoxCount> boxes {QStringLiteral("84"), QStringLiteral("81"), QString(),
-                                         QStringLiteral("5518")};
-    std::array<bool, Seats> occupied {};
-    int passengerCount = 0;
-    int averagePassenger = 0; // pounds, from the last seat click that was taken
-    int passengerWeight = 0;
-    int crewWeight = 0; // pounds, from the last crew box change in range
-    bool crewOutOfRange = false;
-    bool includeFuel = false;
-    std::optional<QByteArray> file; // what new_loads.txt must hold; none before the first Save
-
-    Model() { crewBoxChanged(); }
-
-    const QString &text(Box box) const { return boxes[box]; }
-
-    // A box's text changed; the crew weight follows every text the crew box
-    // ever holds, also those it holds only between two keys.
+public:
+    QString box(Box box) const { return QString::fromStdString(text(box)); }
     void boxChanged(Box box, const QString &text)
     {
-        boxes[box] = text;
-        if (box == CrewBox)
-            crewBoxChanged();
+        LoaderModel::boxChanged(box, text.toStdString());
     }
 
-    void crewBoxChanged()
-    {
-        if (const auto pounds = kilogramsToPounds(text(CrewBox))) {
-            crewWeight = *pounds;
-            crewOutOfRange = false;
-        } else {
-            crewOutOfRange = true;
-        }
-    }
-
-    struct Weight
-    {
-        std::optional<int> pounds;
-        Entry fault = Entry::None;
-        bool fuelOutOfRange = false; // warned of even while the fuel is not counted
-    };
-
-    // One tick. The fuel counts only while it is included; an entry is at
-    // fault only when its own pounds (one crew member, the cargo, the fuel) do
-    // not fit; otherwise the step that leaves the range says which end it passed.
-    Weight currentWeight() const
-    {
-        const auto fuel = roundPounds(readNumber(text(FuelBox)));
-        const auto cargo = kilogramsToPounds(text(CargoBox));
-        const auto oneCrewMember = kilogramsToPounds(text(CrewBox));
-        Weight weight;
-        weight.fuelOutOfRange = !fuel;
-        if (includeFuel && !fuel)
-            weight.fault = Entry::Fuel;
-        else if (!cargo)
-            weight.fault = Entry::Cargo;
-        else if (!oneCrewMember)
-            weight.fault = Entry::Crew;
-        if (weight.fault != Entry::None)
-            return weight;
-
-        const auto passed
-            = [](double sum) { return sum > 0 ? Entry::TotalAbove : Entry::TotalBelow; };
-        const double crewAndEmpty
-            = readNumber(text(CrewBox)) * 2 * PoundsPerKilogram + EmptyAircraftPounds;
-        auto current = roundPounds(crewAndEmpty);
-        if (!current) {
-            weight.fault = passed(crewAndEmpty);
-            return weight;
-        }
-        std::int64_t sum = *current;
-        for (const int term : {passengerWeight, *cargo, includeFuel ? *fuel : 0}) {
-            sum += term;
-            if (!inRange(sum)) {
-                weight.fault = passed(double(sum));
-                return weight;
-            }
-        }
-        weight.pounds = int(sum);
-        return weight;
-    }
-
-    QString caption() const
-    {
-        const Weight weight = currentWeight();
-        return weight.pounds ? QStringLiteral("Current A/C Weight: %1 lbs").arg(*weight.pounds)
-                             : QStringLiteral("Current A/C Weight: out of range");
-    }
-
-    // A seat click; refused, and then nothing changes, when one passenger's
-    // weight does not fit or when the passengers' total does not.
-    enum class Click { Taken, OnePassengerOutOfRange, TotalOutOfRange };
-    Click clickSeat(std::size_t seat)
-    {
-        const int count = passengerCount + (occupied[seat] ? -1 : 1);
-        const auto average = kilogramsToPounds(text(PassengerBox));
-        if (!average)
-            return Click::OnePassengerOutOfRange;
-        const auto total = inRange(std::int64_t {count} * *average);
-        if (!total)
-            return Click::TotalOutOfRange;
-        occupied[seat] = !occupied[seat];
-        passengerCount = count;
-        averagePassenger = *average;
-        passengerWeight = *total;
-        return Click::Taken;
-    }
-
-    void reset()
-    {
-        occupied.fill(false);
-        passengerCount = 0;
-        passengerWeight = 0;
-    }
-
-    // The bytes Save must write, or nothing when it must refuse.
-    std::optional<QByteArray> loadFile() const
-    {
-        if (crewOutOfRange)
-            return std::nullopt;
-        const auto cargo = kilogramsToPounds(text(CargoBox));
-        if (!cargo)
-            return std::nullopt;
-        QByteArray bytes;
-        int line = 0;
-        auto add = [&](int pounds, const Place &place) {
-            bytes += QStringLiteral("station_load.%1=%2.000, %3 // %4\r\n")
-                         .arg(line++)
-                         .arg(pounds)
-                         .arg(QLatin1String(place.arm), QLatin1String(place.name))
-                         .toLatin1();
-        };
-        for (std::size_t seat = 0; seat < Seats; ++seat) {
-            if (occupied[seat])
-                add(seat == AttendantSeat ? crewWeight : averagePassenger, seatPlaces[seat]);
-        }
-        add(crewWeight, captain);
-        add(crewWeight, firstOfficer);
-        add(*cargo, cargoBay);
-        return bytes;
-    }
+    std::optional<QByteArray> file; // what new_loads.txt must hold; none before the first Save
 };
+
+QString caption(const tarvelle::testmodel::Weight &weight)
+{
+    return weight.pounds ? QStringLiteral("Current A/C Weight: %1 lbs").arg(*weight.pounds)
+                         : QStringLiteral("Current A/C Weight: out of range");
+}
 
 // ---------------------------------------------------------------------------
 // Texts a user might type, or paste, into a box.
@@ -362,14 +145,14 @@ public:
         case 0:
             break;
         case 1:
-            perUnit = PoundsPerKilogram;
+            perUnit = tarvelle::testmodel::PoundsPerKilogram;
             break;
         case 2:
-            pounds -= EmptyAircraftPounds;
-            perUnit = 2 * PoundsPerKilogram;
+            pounds -= tarvelle::testmodel::EmptyAircraftPounds;
+            perUnit = 2 * tarvelle::testmodel::PoundsPerKilogram;
             break;
         default:
-            perUnit = PoundsPerKilogram * (1 + below(int(Seats)));
+            perUnit = tarvelle::testmodel::PoundsPerKilogram * (1 + below(int(Seats)));
             break;
         }
         return QString::number(pounds / perUnit, 'f', below(7));
@@ -514,7 +297,8 @@ private:
     int m_refusedClicks = 0;
     int m_refusedSaves = 0;
     int m_saves = 0;
-    std::array<int, EntryKinds> m_outOfRange {}; // ticks out of range, by the entry at fault
+    std::array<int, tarvelle::testmodel::FaultKinds>
+        m_outOfRange {}; // ticks out of range, by the entry at fault
     int m_fuelWarnedWhileOff = 0; // ticks with the fuel out of range while it is not counted
 };
 
@@ -646,11 +430,11 @@ QString RandomSessionTest::step()
     if (choice < 36) {
         const auto seat = std::size_t(m_texts.below(int(Seats)));
         click(m_seats[seat]);
-        const Model::Click outcome = m_model.clickSeat(seat);
-        const bool taken = outcome == Model::Click::Taken;
+        const tarvelle::testmodel::Click outcome = m_model.clickSeat(seat);
+        const bool taken = outcome == tarvelle::testmodel::Click::Taken;
         if (!taken) {
             messagesExpected = 1;
-            messageMustSay = outcome == Model::Click::OnePassengerOutOfRange
+            messageMustSay = outcome == tarvelle::testmodel::Click::OnePassengerOutOfRange
                 ? "One passenger's weight is out of range"
                 : "The passengers' total weight is out of range";
             ++m_refusedClicks;
@@ -674,8 +458,9 @@ QString RandomSessionTest::step()
         click(m_save);
         saved = true;
         ++m_saves;
-        if (const auto bytes = m_model.loadFile()) {
-            m_model.file = *bytes;
+        if (const auto file = m_model.composeLoadFile()) {
+            m_model.saved(*file);
+            m_model.file = QByteArray::fromStdString(file->bytes);
         } else {
             messagesExpected = 1;
             messageMustSay = "new_loads.txt";
@@ -716,26 +501,26 @@ QString RandomSessionTest::compare(int messagesBefore, int messagesExpected,
     m_form->refreshWeight();
     if (m_messages.size() != messagesBefore + messages)
         return QStringLiteral("a tick recorded a message: ") + m_messages.last().text;
-    const Model::Weight weight = m_model.currentWeight();
+    const tarvelle::testmodel::Weight weight = m_model.refresh();
     ++m_outOfRange[std::size_t(weight.fault)];
-    if (m_caption->text() != m_model.caption())
+    if (m_caption->text() != caption(weight))
         return QStringLiteral("caption \"%1\", expected \"%2\"")
-            .arg(m_caption->text(), m_model.caption());
+            .arg(m_caption->text(), caption(weight));
     if (weight.fuelOutOfRange && !m_model.includeFuel)
         ++m_fuelWarnedWhileOff;
     const QString tip = m_caption->toolTip();
     // The tooltip speaks of exactly the entries at fault: the one that keeps the
     // weight from showing, and the fuel whenever its own weight does not fit.
-    const QString fault = QLatin1String(entryWord(weight.fault));
-    bool tipRight = weight.fault == Entry::None && !weight.fuelOutOfRange
+    const QString fault = QLatin1String(faultWord(weight.fault));
+    bool tipRight = weight.fault == Fault::None && !weight.fuelOutOfRange
         ? tip.isEmpty()
         : tip.contains(fault, Qt::CaseInsensitive);
-    for (const Entry entry : {Entry::Fuel, Entry::Cargo, Entry::Crew}) {
-        const bool named = tip.contains(QLatin1String(entryWord(entry)), Qt::CaseInsensitive);
+    for (const Fault entry : {Fault::Fuel, Fault::Cargo, Fault::Crew}) {
+        const bool named = tip.contains(QLatin1String(faultWord(entry)), Qt::CaseInsensitive);
         tipRight = tipRight
-            && named == (weight.fault == entry || (entry == Entry::Fuel && weight.fuelOutOfRange));
+            && named == (weight.fault == entry || (entry == Fault::Fuel && weight.fuelOutOfRange));
     }
-    const bool total = weight.fault == Entry::TotalAbove || weight.fault == Entry::TotalBelow;
+    const bool total = weight.fault == Fault::TotalAbove || weight.fault == Fault::TotalBelow;
     tipRight = tipRight && tip.contains(QLatin1String("total"), Qt::CaseInsensitive) == total;
     if (!tipRight)
         return QStringLiteral("tooltip \"%1\" while the fault is \"%2\"%3")
@@ -837,8 +622,8 @@ void RandomSessionTest::randomSession()
                     .arg(seed)
                     .arg(number)
                     .arg(problem, history.join(QStringLiteral("\n  ")),
-                         shown(m_model.text(PassengerBox)), shown(m_model.text(CrewBox)),
-                         shown(m_model.text(CargoBox)), shown(m_model.text(FuelBox)),
+                         shown(m_model.box(PassengerBox)), shown(m_model.box(CrewBox)),
+                         shown(m_model.box(CargoBox)), shown(m_model.box(FuelBox)),
                          m_model.includeFuel ? QStringLiteral("on") : QStringLiteral("off"))));
         }
     }
