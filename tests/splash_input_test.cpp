@@ -166,7 +166,7 @@ void SplashInputTest::gestureOpensNothing()
     }
 
     QVERIFY(clickSplash());
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
 }
 
 // Every event of a double click delivered to the splash: one loader opens,
@@ -175,7 +175,7 @@ void SplashInputTest::doubleClickOpensOneLoader()
 {
     QVERIFY(openSplash());
     QTest::mouseDClick(m_splash.data(), Qt::LeftButton, Qt::NoModifier, onPicture);
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
     QCOMPARE(loaderWindows().size(), 1);
     Form1 *loader = loaderWindows().first();
     for (SeatButton *seat : loader->findChildren<SeatButton *>())
@@ -244,7 +244,8 @@ void SplashInputTest::loaderTakesClicksWhenNoSecondPress()
     QVERIFY(openSplash());
     Form1 *loader = clickSplash();
     QVERIFY(loader);
-    QTRY_VERIFY(!loader->findChild<QObject *>(QStringLiteral("splashGestureGuard")));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !loader->findChild<QObject *>(QStringLiteral("splashGestureGuard")); }));
     auto *seat = loader->findChild<SeatButton *>(QStringLiteral("clk2b"));
     click(seat);
     QVERIFY(IsOccupied(seat->color()));

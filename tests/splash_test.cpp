@@ -211,7 +211,7 @@ void SplashTest::clickOnPictureOpensLoader()
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(m_dir->path()).canonicalPath());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
     QCOMPARE(loaderWindows().size(), 1);
     QVERIFY(loader->isVisible());
 }
