@@ -31,7 +31,15 @@ test: format-check build-all
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
-	$(MAKE) test-windows
+	$(if $(filter no,$(TEST_WINDOWS)),,$(MAKE) test-windows)
+	$(if $(filter no,$(TEST_DEBIAN13)),,$(MAKE) check-debian13)
+
+# The README's two commands on a fresh Debian 13 (debootstrap, as root; skipped
+# otherwise): make run's build and program, then make test with TEST_WINDOWS=no,
+# which leaves out the Windows part; TEST_DEBIAN13=no leaves this check out.
+.PHONY: check-debian13
+check-debian13:
+	JOBS=$(JOBS) bash tools/debian13-check.sh
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check
@@ -64,7 +72,7 @@ fuzz: setup-test
 
 # Line coverage of model/ and output/ from the committed fuzz corpora (llvm-cov,
 # build-coverage), with every line no seed reaches.
-fuzz-coverage: setup
+fuzz-coverage: setup-test
 	JOBS=$(JOBS) bash fuzz/coverage.sh
 
 # The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz.

@@ -38,7 +38,8 @@ group_run=(
     qt6-wayland
 )
 # clang, its runtimes, llvm and clang-format in the release's own version
-# (14 on Debian 12, 19 on Debian 13); strace for tools/check-run-packages.sh.
+# (14 on Debian 12, 19 on Debian 13); strace for tools/check-run-packages.sh,
+# debootstrap for tools/debian13-check.sh.
 group_test=(
     clang libclang-rt-dev llvm clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -46,7 +47,7 @@ group_test=(
     xvfb xauth x11-utils x11-apps netpbm xdotool libxcb1-dev libxcb-xtest0-dev
     desktop-file-utils appstream librsvg2-bin
     weston xwayland
-    strace
+    strace debootstrap
 )
 # The Windows build: MinGW-w64 (posix threads), the tools to unpack Qt's
 # source, GoogleTest's source, Ninja, the icon maker, Wine to test under, zip.
