@@ -13,9 +13,8 @@
 #   tools/debian13-check.sh         as root (make test runs it; CI is root)
 #
 # JOBS (default 2) is the build's parallelism there, FUZZ_* reach make fuzz as
-# they are, DEBIAN13_SHOTS=DIR receives splash.png and loader.png from
-# inside. Skipped,
-# with a line that says why, without root, mounts or the mirror.
+# they are, and DEBIAN13_SHOTS=DIR receives splash.png and loader.png from
+# inside. Skipped, with a line that says why, without root, mounts or the mirror.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 suite=trixie
@@ -104,6 +103,10 @@ loader=$(timeout 60 xdotool search --sync --onlyvisible --name 'Tarvelle Cabrisa
 echo "a click on the picture opens the loader"
 program=$(xdotool getwindowpid "$loader")
 rm -f build/ui/new_loads.txt
+# The loader swallows one press that comes within the double-click interval of
+# the click that opened it: a first click on the weight's caption, where a
+# click does nothing, goes to that guard or to nothing.
+xdotool mousemove --window "$loader" 40 14 click 1
 xdotool mousemove --window "$loader" 128 132 click 1 # seat 1A
 xdotool mousemove --window "$loader" 108 232 click 1 # Save
 expected=$(printf '%s\r\n' \
