@@ -39,7 +39,7 @@ test: format-check build-all
 # which leaves out the Windows part; TEST_DEBIAN13=no leaves this check out.
 .PHONY: check-debian13
 check-debian13:
-	JOBS=$(JOBS) bash tools/debian13-check.sh
+	JOBS=$(JOBS) bash tools/fresh-debian-check.sh trixie
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check

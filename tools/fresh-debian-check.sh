@@ -1,33 +1,43 @@
 #!/usr/bin/env bash
-# The README's two commands on a fresh Debian 13, as a new user runs them: a
-# minbase Debian 13 made with debootstrap from the machine's own mirror, with
+# The README's two commands on a fresh Debian, as a new user runs them: a
+# minbase Debian 13 (or 12) made with debootstrap from the machine's own mirror, with
 # git, make and sudo and an ordinary user in the sudo group (the README's first
 # step), a clone of the current commit in that user's home, then, as that user:
 #   - `make run` under an X server of its own: the splash shows, a click opens
 #     the loader, seat 1A and Save write the four lines of new_loads.txt;
 #   - `make test` without its Windows part (the zip is built on the host).
 # The base system and every package downloaded are kept in
-# ~/.cache/tarvelle-loader/debian13, so a second run downloads only what
-# changed; the system itself is made anew each time and removed after.
+# ~/.cache/tarvelle-loader/fresh-debian/SUITE, so a second run downloads only
+# what changed; the system itself is made anew each time and removed after.
 #
-#   tools/debian13-check.sh         as root (make test runs it; CI is root)
+#   tools/fresh-debian-check.sh [trixie | bookworm]   as root; trixie, Debian 13,
+#                                                     is what make test runs
 #
 # JOBS (default 2) is the build's parallelism there, FUZZ_* reach make fuzz as
-# they are, and DEBIAN13_SHOTS=DIR receives splash.png and loader.png from
+# they are, and FRESH_DEBIAN_SHOTS=DIR receives splash.png and loader.png from
 # inside. Skipped, with a line that says why, without root, mounts or the mirror.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-suite=trixie
 user=newcomer
-
+if [ "${1:-}" != --inside ]; then
+    suite=${1:-trixie}
+    case $suite in
+    trixie | bookworm) ;;
+    *)
+        echo "usage: $0 [trixie | bookworm]" >&2
+        exit 2
+        ;;
+    esac
+fi
+say() { echo "fresh-debian-check ($suite): $*"; }
 skip() {
-    echo "debian13-check: skipped: $*"
+    say "skipped: $*"
     exit 0
 }
 
 # --- Inside a mount namespace of its own: the mounts, the user's steps.
 if [ "${1:-}" = --inside ]; then
-    root=$2 archives=$3 clone=$4
+    root=$2 archives=$3 clone=$4 suite=$5
     unmount() {
         local point
         for point in tmp dev/shm dev/pts dev sys proc var/cache/apt/archives; do
@@ -57,7 +67,7 @@ if [ "${1:-}" = --inside ]; then
             bash -c "cd ~/tarvelle-loader && $1"
     }
 
-    echo "debian13-check: the README's first step, as root: apt install git make sudo"
+    say "the README's first step, as root: apt install git make sudo"
     in_root apt-get update -q
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q git make sudo
     in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
@@ -73,7 +83,7 @@ if [ "${1:-}" = --inside ]; then
     # xwd and netpbm drive the program and take its picture.
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         xvfb xauth xdotool x11-apps netpbm
-    echo "debian13-check: make run, as $user, under an X server of its own"
+    say "make run, as $user, under an X server of its own"
     as_user "$(cat <<'USER_STEPS'
 set -euo pipefail
 state=$(mktemp -d)
@@ -121,6 +131,9 @@ if [ "$(od -c build/ui/new_loads.txt)" != "$expected" ]; then
     exit 1
 fi
 echo "seat 1A and Save wrote the four lines"
+# As tools/screenshots.sh leaves it: 2B taken too, the focus on 3A.
+xdotool mousemove --window "$loader" 168 196 click 1
+xdotool key --window "$loader" Tab
 xdotool mousemove 1270 1010
 sleep 0.5
 [ -z "$SHOTS" ] || shoot "$loader" "$SHOTS/loader.png"
@@ -131,7 +144,7 @@ USER_STEPS
 )"
     # Everything the user's make test passes on: its parallelism and the fuzzing's settings.
     settings=$(env | grep -E '^FUZZ_[A-Z_]*=[-0-9A-Za-z_.,:]*$' | tr '\n' ' ' || true)
-    echo "debian13-check: make test without Windows, as $user: ${settings}JOBS=$JOBS"
+    say "make test without Windows, as $user: ${settings}JOBS=$JOBS"
     as_user "make test JOBS=$JOBS TEST_WINDOWS=no TEST_DEBIAN13=no $settings"
     # Packages no longer in the mirror leave the cache.
     in_root apt-get autoclean -q >/dev/null
@@ -173,22 +186,22 @@ port=80
 case $mirror in https://*) port=443 ;; esac
 timeout 20 bash -c "exec 3<>/dev/tcp/$host/$port" 2>/dev/null || skip "the mirror $mirror cannot be reached"
 
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelle-loader/debian13"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelle-loader/fresh-debian/$suite"
 mkdir -p "$cache/archives/partial"
 # One check at a time: they share the cache.
 exec 9>"$cache/.lock"
 flock 9
-echo "debian13-check: Debian 13 ($suite) from $mirror and $security"
+say "from $mirror and $security"
 
 # The base system, made once and renewed after a month so that it stays near
 # the mirror's current point release.
 include=ca-certificates
 tarball="$cache/$suite-minbase-$(echo "$mirror $include" | md5sum | cut -c1-8).tar.gz"
 find "$cache" -maxdepth 1 -name "$suite-minbase-*.tar.gz" -mtime +30 -delete
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/tarvelle-debian13.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/tarvelle-$suite.XXXXXX")
 trap 'rm -rf --one-file-system "$work"' EXIT
 if [ ! -f "$tarball" ]; then
-    echo "debian13-check: debootstrap --variant=minbase --make-tarball (once; cached in $cache)"
+    say "debootstrap --variant=minbase --make-tarball (once; cached in $cache)"
     debootstrap --variant=minbase --include=$include --make-tarball="$work/base.tar.gz" \
         "$suite" "$work/make-tarball" "$mirror" >"$work/debootstrap.log" 2>&1 ||
         { cat "$work/debootstrap.log"; exit 1; }
@@ -199,7 +212,7 @@ root="$work/root"
 debootstrap --variant=minbase --include=$include --unpack-tarball="$tarball" \
     "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || { cat "$work/debootstrap.log"; exit 1; }
 
-# Debian 13's own sources, as its installer writes them, and the host's name service.
+# The release's own sources, as its installer writes them, and the host's name service.
 rm -f "$root/etc/apt/sources.list"
 cat >"$root/etc/apt/sources.list.d/debian.sources" <<EOF
 Types: deb
@@ -220,18 +233,18 @@ printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 
 shots_inside=
-if [ -n "${DEBIAN13_SHOTS:-}" ]; then
+if [ -n "${FRESH_DEBIAN_SHOTS:-}" ]; then
     shots_inside=/home/$user/shots
 fi
 export JOBS=${JOBS:-2} SHOTS=$shots_inside
 # A private mount namespace and process namespace: however the check ends,
 # no mount and no process of it stays behind.
 unshare --mount --propagation private --pid --fork \
-    bash "$here/debian13-check.sh" --inside "$root" "$cache/archives" \
-    "$(git -C "$here/.." rev-parse --show-toplevel)"
-if [ -n "${DEBIAN13_SHOTS:-}" ]; then
-    mkdir -p "$DEBIAN13_SHOTS"
-    cp "$root/home/$user/shots/"*.png "$DEBIAN13_SHOTS/"
-    echo "debian13-check: screenshots in $DEBIAN13_SHOTS"
+    bash "$here/fresh-debian-check.sh" --inside "$root" "$cache/archives" \
+    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite"
+if [ -n "${FRESH_DEBIAN_SHOTS:-}" ]; then
+    mkdir -p "$FRESH_DEBIAN_SHOTS"
+    cp "$root/home/$user/shots/"*.png "$FRESH_DEBIAN_SHOTS/"
+    say "screenshots in $FRESH_DEBIAN_SHOTS"
 fi
-echo "debian13-check: passed"
+say "passed"
