@@ -4,7 +4,8 @@
 # git, make and sudo and an ordinary user in the sudo group (the README's first
 # step), a clone of the current commit in that user's home, then, as that user:
 #   - `make run` under an X server of its own: the splash shows, a click opens
-#     the loader, seat 1A and Save write the four lines of new_loads.txt;
+#     the loader, seat 1A and Save write the four lines of new_loads.txt, and
+#     both windows have the pixels of docs/splash.png and docs/loader.png;
 #   - `make test` without its Windows part (the zip is built on the host).
 # The base system and every package downloaded are kept in
 # ~/.cache/tarvelle-loader/fresh-debian/SUITE, so a second run downloads only
@@ -14,8 +15,8 @@
 #                                                     is what make test runs
 #
 # JOBS (default 2) is the build's parallelism there, FUZZ_* reach make fuzz as
-# they are, and FRESH_DEBIAN_SHOTS=DIR receives splash.png and loader.png from
-# inside. Skipped, with a line that says why, without root, mounts or the mirror.
+# they are, and FRESH_DEBIAN_SHOTS=DIR receives the splash.png and loader.png
+# taken inside. Skipped, with a line that says why, without root, mounts or the mirror.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 user=newcomer
@@ -63,7 +64,7 @@ if [ "${1:-}" = --inside ]; then
     in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
     as_user() {
         chroot "$root" runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="/home/$user" \
-            USER="$user" LOGNAME="$user" SHELL=/bin/bash LANG=C.UTF-8 JOBS="$JOBS" SHOTS="$SHOTS" \
+            USER="$user" LOGNAME="$user" SHELL=/bin/bash LANG=C.UTF-8 JOBS="$JOBS" \
             bash -c "cd ~/tarvelle-loader && $1"
     }
 
@@ -87,7 +88,8 @@ if [ "${1:-}" = --inside ]; then
     as_user "$(cat <<'USER_STEPS'
 set -euo pipefail
 state=$(mktemp -d)
-[ -z "$SHOTS" ] || mkdir -p "$SHOTS"
+shots=~/shots
+mkdir -p "$shots"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" 2>"$state/xvfb.log" &
 xvfb=$!
 run=
@@ -105,9 +107,19 @@ splash=$(timeout 1800 xdotool search --sync --onlyvisible --class tarvelle-loade
 grep -E '^(Installing|Waiting)' "$state/make-run.log" || true
 tail -2 "$state/make-run.log"
 echo "the splash shows"
-shoot() { xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"; }
-sleep 0.5 # the first frame
-[ -z "$SHOTS" ] || shoot "$splash" "$SHOTS/splash.png"
+# The window as the README shows it, pixel for pixel (the captions' font and
+# the style are the ones its pictures were taken with), within 10 s.
+shoot_as_docs() { # window, name
+    for _ in $(seq 50); do
+        xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$shots/$2.png"
+        cmp -s <(pngtopnm "$shots/$2.png") <(pngtopnm "docs/$2.png") && return 0
+        sleep 0.2
+    done
+    echo "the $2 window differs from docs/$2.png (the shot is $shots/$2.png)"
+    exit 1
+}
+shoot_as_docs "$splash" splash
+echo "the splash has the pixels of docs/splash.png"
 xdotool mousemove --window "$splash" 40 300 click 1
 loader=$(timeout 60 xdotool search --sync --onlyvisible --name 'Tarvelle Cabrisan' | head -1)
 echo "a click on the picture opens the loader"
@@ -135,8 +147,8 @@ echo "seat 1A and Save wrote the four lines"
 xdotool mousemove --window "$loader" 168 196 click 1
 xdotool key --window "$loader" Tab
 xdotool mousemove 1270 1010
-sleep 0.5
-[ -z "$SHOTS" ] || shoot "$loader" "$SHOTS/loader.png"
+shoot_as_docs "$loader" loader
+echo "the loader has the pixels of docs/loader.png"
 kill "$program"
 wait $run 2>/dev/null || true
 run=
@@ -232,19 +244,20 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 
-shots_inside=
-if [ -n "${FRESH_DEBIAN_SHOTS:-}" ]; then
-    shots_inside=/home/$user/shots
-fi
-export JOBS=${JOBS:-2} SHOTS=$shots_inside
+export JOBS=${JOBS:-2}
 # A private mount namespace and process namespace: however the check ends,
 # no mount and no process of it stays behind.
+status=0
 unshare --mount --propagation private --pid --fork \
     bash "$here/fresh-debian-check.sh" --inside "$root" "$cache/archives" \
-    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite"
-if [ -n "${FRESH_DEBIAN_SHOTS:-}" ]; then
+    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite" || status=$?
+if [ -n "${FRESH_DEBIAN_SHOTS:-}" ] && compgen -G "$root/home/$user/shots/*.png" >/dev/null; then
     mkdir -p "$FRESH_DEBIAN_SHOTS"
     cp "$root/home/$user/shots/"*.png "$FRESH_DEBIAN_SHOTS/"
     say "screenshots in $FRESH_DEBIAN_SHOTS"
+fi
+if [ $status -ne 0 ]; then
+    say "failed"
+    exit $status
 fi
 say "passed"
