@@ -43,7 +43,7 @@ grep -v ENOENT "$work/trace" | grep -o '"/usr/[^"]*"' | tr -d '"' |
 { xargs -a "$work/files" -d '\n' realpath -e 2>/dev/null || true; } | sort -u >"$work/real"
 # Files only: a folder such as /usr/lib/x86_64-linux-gnu/cmake belongs to many packages.
 cat "$work/files" "$work/real" | sort -u | while read -r file; do if [ -f "$file" ]; then echo "$file"; fi; done |
-    { xargs -d '\n' dpkg -S 2>/dev/null || true; } |
+    { xargs -d '\n' dpkg -S 2>/dev/null || true; } | grep -v '^diversion by ' |
     cut -d: -f1 | tr ',' '\n' | sed 's/^ *//' | sort -u >"$work/used"
 
 # shellcheck disable=SC2086
