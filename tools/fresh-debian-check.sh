@@ -246,11 +246,18 @@ chmod +x "$root/usr/sbin/policy-rc.d"
 
 export JOBS=${JOBS:-2}
 # A private mount namespace and process namespace: however the check ends,
-# no mount and no process of it stays behind.
-status=0
-unshare --mount --propagation private --pid --fork \
+# no mount and no process of it stays behind. When unshare ends, its child,
+# the namespace's first process, is killed, and every other one with it.
+unshare --mount --propagation private --pid --fork --kill-child \
     bash "$here/fresh-debian-check.sh" --inside "$root" "$cache/archives" \
-    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite" || status=$?
+    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite" &
+inside=$!
+# unshare itself ignores SIGINT and SIGTERM while its child runs.
+trap 'kill -KILL $inside 2>/dev/null' INT TERM HUP
+status=0
+wait $inside || status=$?
+# wait returns early when a signal comes; the namespace is gone once unshare is.
+while kill -0 $inside 2>/dev/null; do wait $inside || status=$?; done
 if [ -n "${FRESH_DEBIAN_SHOTS:-}" ] && compgen -G "$root/home/$user/shots/*.png" >/dev/null; then
     mkdir -p "$FRESH_DEBIAN_SHOTS"
     cp "$root/home/$user/shots/"*.png "$FRESH_DEBIAN_SHOTS/"
