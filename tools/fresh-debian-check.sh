@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's two commands on a fresh Debian, as a new user runs them: a
-# minbase Debian 13 (or 12) made with debootstrap from the machine's own mirror, with
-# git, make and sudo and an ordinary user in the sudo group (the README's first
-# step), a clone of the current commit in that user's home, then, as that user:
+# minbase Debian 13 (or 12) made with debootstrap from the machine's own
+# mirror, with git, make and sudo and an ordinary user in the sudo group (the
+# README's first step), a clone of the current commit in that user's home,
+# then, as that user:
 #   - `make run` under an X server of its own: the splash shows, a click opens
 #     the loader, seat 1A and Save write the four lines of new_loads.txt, and
 #     both windows have the pixels of docs/splash.png and docs/loader.png;
@@ -16,7 +17,8 @@
 #
 # JOBS (default 2) is the build's parallelism there, FUZZ_* reach make fuzz as
 # they are, and FRESH_DEBIAN_SHOTS=DIR receives the splash.png and loader.png
-# taken inside. Skipped, with a line that says why, without root, mounts or the mirror.
+# taken inside. Skipped, with a line that says why, without root, mounts or
+# the mirror.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 user=newcomer
@@ -72,7 +74,7 @@ if [ "${1:-}" = --inside ]; then
     in_root apt-get update -q
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q git make sudo
     in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
-    # The user types no password here: sudo as a desktop user has it.
+    # sudo asks for no password here, where a desktop user types theirs.
     echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
     chmod 0440 "$root/etc/sudoers.d/$user"
     # The commit under test, as a clone has it: what is committed, nothing else.
@@ -155,7 +157,7 @@ run=
 USER_STEPS
 )"
     # Everything the user's make test passes on: its parallelism and the fuzzing's settings.
-    settings=$(env | grep -E '^FUZZ_[A-Z_]*=[-0-9A-Za-z_.,:]*$' | tr '\n' ' ' || true)
+    settings=$({ env | grep -E '^FUZZ_[A-Z0-9_]*=' || true; } | while IFS= read -r setting; do printf '%q ' "$setting"; done)
     say "make test without Windows, as $user: ${settings}JOBS=$JOBS"
     as_user "make test JOBS=$JOBS TEST_WINDOWS=no TEST_DEBIAN13=no $settings"
     # Packages no longer in the mirror leave the cache.
