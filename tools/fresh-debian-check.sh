@@ -157,7 +157,8 @@ run=
 USER_STEPS
 )"
     # Everything the user's make test passes on: its parallelism and the fuzzing's settings.
-    settings=$({ env | grep -E '^FUZZ_[A-Z0-9_]*=' || true; } | while IFS= read -r setting; do printf '%q ' "$setting"; done)
+    settings=$({ env | grep -E '^FUZZ_[A-Z0-9_]*=' || true; } |
+        while IFS= read -r setting; do printf '%q ' "$setting"; done)
     say "make test without Windows, as $user: ${settings}JOBS=$JOBS"
     as_user "make test JOBS=$JOBS TEST_WINDOWS=no TEST_DEBIAN13=no $settings"
     # Packages no longer in the mirror leave the cache.
