@@ -177,28 +177,43 @@ if ! unshare --mount --propagation private mount -t tmpfs probe "$probe" 2>/dev/
 fi
 rmdir "$probe"
 
-# The machine's own mirror: the first deb822 source of the Debian archive, or
-# the first line of sources.list; the security archive likewise.
+# The machine's own mirror: the address of the first source, deb822 or
+# sources.list, whose suites are the host release's own, and of the first one
+# whose suites are its security updates. Each source prints "URI suite...".
 sources() {
     local file
     for file in /etc/apt/sources.list.d/*.sources; do
         [ -f "$file" ] || continue
-        awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }' "$file"
+        awk 'BEGIN { RS = "" }
+             { uris = ""; suites = ""; n = split($0, lines, "\n")
+               for (i = 1; i <= n; i++) {
+                   if (lines[i] ~ /^[Uu][Rr][Ii][Ss]:/) uris = substr(lines[i], 6)
+                   if (lines[i] ~ /^[Ss]uites:/) suites = substr(lines[i], 8)
+               }
+               count = split(uris, each, " ")
+               for (u = 1; u <= count; u++) print each[u], suites }' "$file"
     done
     if [ -f /etc/apt/sources.list ]; then
-        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z+]+:\/\//) { print $i; break } }' \
+        awk '$1 == "deb" { for (i = 2; i < NF; i++) if ($i ~ /^[a-z+]+:\/\//) { print $i, $(i + 1); break } }' \
             /etc/apt/sources.list
     fi
 }
-mirror=$(sources | grep -v -- '-security' | grep -m1 /debian || true)
-security=$(sources | grep -m1 -- '-security' || true)
+# shellcheck disable=SC1091
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+mirror=$(sources | awk -v release="$codename" '{ for (i = 2; i <= NF; i++) if ($i == release) { print $1; exit } }')
+security=$(sources | awk -v release="$codename" '{ for (i = 2; i <= NF; i++) if ($i == release "-security") { print $1; exit } }')
 mirror=${mirror:-http://deb.debian.org/debian}
 mirror=${mirror%/}
 security=${security:-${mirror%/debian}/debian-security}
 security=${security%/}
-host=$(echo "$mirror" | sed -E 's|^[a-z+]+://([^/:]+).*|\1|')
-port=80
-case $mirror in https://*) port=443 ;; esac
+# The mirror's host and port, for a first look whether it answers.
+address=$(echo "$mirror" | sed -E 's|^[a-z+]+://([^/]+).*|\1|')
+host=${address%:*}
+port=${address##*:}
+if [ "$port" = "$address" ]; then
+    port=80
+    case $mirror in https://*) port=443 ;; esac
+fi
 timeout 20 bash -c "exec 3<>/dev/tcp/$host/$port" 2>/dev/null || skip "the mirror $mirror cannot be reached"
 
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelle-loader/fresh-debian/$suite"
@@ -215,16 +230,33 @@ tarball="$cache/$suite-minbase-$(echo "$mirror $include" | md5sum | cut -c1-8).t
 find "$cache" -maxdepth 1 -name "$suite-minbase-*.tar.gz" -mtime +30 -delete
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/tarvelle-$suite.XXXXXX")
 trap 'rm -rf --one-file-system "$work"' EXIT
+# Runs a command in a private mount and process namespace: however it ends, no
+# mount and no process of it stays behind. When unshare ends, its child, the
+# namespace's first process, is killed, and every other one with it; unshare
+# itself ignores SIGINT and SIGTERM while its child runs.
+contained=
+trap '[ -z "$contained" ] || kill -KILL $contained 2>/dev/null' INT TERM HUP
+contained() {
+    local status=0
+    unshare --mount --propagation private --pid --fork --kill-child "$@" &
+    contained=$!
+    wait $contained || status=$?
+    # A signal ends wait early; unshare is gone soon after.
+    while kill -0 $contained 2>/dev/null; do wait $contained || status=$?; done
+    contained=
+    return $status
+}
 if [ ! -f "$tarball" ]; then
     say "debootstrap --variant=minbase --make-tarball (once; cached in $cache)"
-    debootstrap --variant=minbase --include=$include --make-tarball="$work/base.tar.gz" \
+    contained debootstrap --variant=minbase --include=$include --make-tarball="$work/base.tar.gz" \
         "$suite" "$work/make-tarball" "$mirror" >"$work/debootstrap.log" 2>&1 ||
         { cat "$work/debootstrap.log"; exit 1; }
     mv "$work/base.tar.gz" "$tarball"
     rm -rf "$work/make-tarball"
 fi
 root="$work/root"
-debootstrap --variant=minbase --include=$include --unpack-tarball="$tarball" \
+# debootstrap mounts /proc and /sys in the new system while it works.
+contained debootstrap --variant=minbase --include=$include --unpack-tarball="$tarball" \
     "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || { cat "$work/debootstrap.log"; exit 1; }
 
 # The release's own sources, as its installer writes them, and the host's name service.
@@ -248,19 +280,9 @@ printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 
 export JOBS=${JOBS:-2}
-# A private mount namespace and process namespace: however the check ends,
-# no mount and no process of it stays behind. When unshare ends, its child,
-# the namespace's first process, is killed, and every other one with it.
-unshare --mount --propagation private --pid --fork --kill-child \
-    bash "$here/fresh-debian-check.sh" --inside "$root" "$cache/archives" \
-    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite" &
-inside=$!
-# unshare itself ignores SIGINT and SIGTERM while its child runs.
-trap 'kill -KILL $inside 2>/dev/null' INT TERM HUP
 status=0
-wait $inside || status=$?
-# wait returns early when a signal comes; the namespace is gone once unshare is.
-while kill -0 $inside 2>/dev/null; do wait $inside || status=$?; done
+contained bash "$here/fresh-debian-check.sh" --inside "$root" "$cache/archives" \
+    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite" || status=$?
 if [ -n "${FRESH_DEBIAN_SHOTS:-}" ] && compgen -G "$root/home/$user/shots/*.png" >/dev/null; then
     mkdir -p "$FRESH_DEBIAN_SHOTS"
     cp "$root/home/$user/shots/"*.png "$FRESH_DEBIAN_SHOTS/"
