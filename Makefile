@@ -46,8 +46,15 @@ test: format-check build-all
 	ctest --preset tests --parallel $(JOBS)
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz
-	$(MAKE) test-windows
-	$(MAKE) check-reproducible
+	$(if $(filter no,$(TEST_WINDOWS)),,$(MAKE) test-windows && $(MAKE) check-reproducible)
+	$(if $(filter no,$(TEST_DEBIAN13)),,$(MAKE) check-debian13)
+
+# The README's two commands on a fresh Debian 13 (debootstrap, as root; skipped
+# otherwise): make run's build and program, then make test with TEST_WINDOWS=no,
+# which leaves out the Windows part; TEST_DEBIAN13=no leaves this check out.
+.PHONY: check-debian13
+check-debian13: ## make run and make test on a fresh Debian 13 (as root)
+	JOBS=$(JOBS) bash tools/fresh-debian-check.sh trixie
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check
@@ -73,7 +80,7 @@ fuzz: setup-test ## fuzzes both libFuzzer targets (build-fuzz/); FUZZ=ci as CI d
 
 # Line coverage of model/ and output/ from the committed fuzz corpora (llvm-cov,
 # build-coverage), with every line no seed reaches.
-fuzz-coverage: setup ## line coverage of the core from the fuzz seeds
+fuzz-coverage: setup-test ## line coverage of the core from the fuzz seeds
 	JOBS=$(JOBS) bash fuzz/coverage.sh
 
 # The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz,

@@ -219,7 +219,7 @@ void AccessibilityTest::toggleTellsAssistiveTechnology()
     m_form = std::make_unique<Form1>(m_dir->path());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTRY_VERIFY(QAccessible::isActive());
+    QVERIFY(QTest::qWaitFor([] { return QAccessible::isActive(); }));
     stateChanges().clear();
     const QAccessible::UpdateHandler previous
         = QAccessible::installUpdateHandler(&recordStateChange);

@@ -417,7 +417,7 @@ void Form1Test::focusChain()
         "txtFuel",
     };
     QCOMPARE(chain.size(), 27);
-    QTRY_VERIFY(QApplication::focusWidget());
+    QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
     QCOMPARE(QApplication::focusWidget()->objectName(), chain.first());
 
     for (qsizetype step = 1; step <= chain.size(); ++step) {
@@ -533,7 +533,8 @@ void Form1Test::wholeSession()
     QVERIFY(open());
     // Timer1 refreshes the display by itself; from here on the test ticks it
     // directly, so that a wrong weight fails at once instead of after a wait.
-    QTRY_COMPARE_WITH_TIMEOUT(caption(), QStringLiteral("Current A/C Weight: 10950 lbs"), 2000);
+    const QString settled = QStringLiteral("Current A/C Weight: 10950 lbs");
+    QVERIFY2(QTest::qWaitFor([&] { return caption() == settled; }, 2000), qPrintable(caption()));
 
     // 84 kg is 185 lbs a passenger.
     QVERIFY(click("clk1a"));

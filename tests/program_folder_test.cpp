@@ -209,7 +209,7 @@ void ProgramFolderTest::programInAFolderThatIsNoUtf8()
         QTest::keyClick(save, Qt::Key_Space);
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
         delete loader;
-        QTRY_VERIFY(!splash);
+        QVERIFY(QTest::qWaitFor([&] { return !splash; }));
         return;
     }
 

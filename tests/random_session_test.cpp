@@ -640,7 +640,7 @@ void RandomSessionTest::randomSession()
     QVERIFY(m_form->isVisible());
     QVERIFY(timer->isActive());
     const qsizetype ticksBefore = ticks.size();
-    QTRY_VERIFY(ticks.size() > ticksBefore);
+    QVERIFY(QTest::qWaitFor([&] { return ticks.size() > ticksBefore; }));
     // The session reached every kind of outcome, so a passing run means something.
     QVERIFY(m_pasted > 0 && m_longTexts > 0 && m_refusedClicks > 0 && m_refusedSaves > 0);
     QVERIFY(

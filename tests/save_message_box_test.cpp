@@ -103,7 +103,7 @@ void SaveMessageBoxTest::failedSaveShowsTheBox()
         QVERIFY(box.modal);
         QCOMPARE(box.buttons.size(), 1);
     }
-    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     QVERIFY(form.isVisible());
     QVERIFY(QFileInfo(target).isDir());
 

@@ -242,7 +242,7 @@ void SplashInputTest::gestureOpensNothing()
     }
 
     QVERIFY(clickSplash());
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
 }
 
 // Every event of a double click delivered to the splash: one loader opens,
@@ -251,7 +251,7 @@ void SplashInputTest::doubleClickOpensOneLoader()
 {
     QVERIFY(openSplash());
     QTest::mouseDClick(m_splash.data(), Qt::LeftButton, Qt::NoModifier, onPicture);
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
     QCOMPARE(loaderWindows().size(), 1);
     Form1 *loader = loaderWindows().first();
     for (SeatButton *seat : loader->findChildren<SeatButton *>())

@@ -264,7 +264,7 @@ void SplashTest::keys()
     QVERIFY(QTest::qWaitForWindowActive(loader));
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("clk1a"));
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 }
 
@@ -284,7 +284,7 @@ void SplashTest::clickOnPictureOpensLoader()
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(m_dir->path()).canonicalPath());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
     QCOMPARE(loaderWindows().size(), 1);
     QVERIFY(loader->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(loader));
@@ -308,7 +308,7 @@ void SplashTest::closeCommandEndsProgram()
     QTimer::singleShot(0, window, [window] { window->close(); });
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(lastWindowClosed.count(), 1);
-    QTRY_VERIFY(!m_splash);
+    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
     QVERIFY(loaderWindows().isEmpty());
     QVERIFY(QDir(m_dir->path()).isEmpty());
 }

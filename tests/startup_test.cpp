@@ -59,7 +59,7 @@ void StartupTest::startLoader()
 
     // The icon follows once the event loop runs, every size from the resources,
     // and reaches the splash as it will reach the loader.
-    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+    QVERIFY(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); }));
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     for (const int size : {16, 24, 32, 48, 64})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));

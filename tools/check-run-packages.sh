@@ -6,20 +6,23 @@
 # it, nor a package every Debian system has (priority required or important).
 # Also lists what setup.sh would install on a machine that has only the run
 # group, from a copy of dpkg's status that leaves the test group out.
-# Usage: tools/check-run-packages.sh   (needs strace; takes about a minute)
+# Usage: tools/check-run-packages.sh   (as any user; needs strace, which
+# `tools/setup.sh test` installs; takes about a minute)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+command -v strace >/dev/null || { echo "needs strace: bash tools/setup.sh test installs it" >&2 && exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-run_group=$(sed -n '/^group_run=(/,/^)/p' tools/setup.sh | sed '1d;$d' | tr -s ' \n' '\n' | sed '/^$/d')
-test_group=$(sed -n '/^group_test=(/,/^)/p' tools/setup.sh | sed '1d;$d' | tr -s ' \n' '\n' | sed '/^$/d')
+run_group=$(bash tools/setup.sh --list run)
+test_group=$(bash tools/setup.sh --list test)
 
 # A machine with the run group but none of the test group: setup.sh run finds
 # nothing to do there, setup.sh test names the test group.
-mkdir -p "$work/dpkg"
-cp -r /var/lib/dpkg/. "$work/dpkg/"
+# dpkg-query needs only the status file; dpkg's lock files are root's alone.
+mkdir -p "$work/dpkg/updates" "$work/dpkg/info"
+cp /var/lib/dpkg/status "$work/dpkg/"
 for package in $test_group; do
     awk -v name="$package" 'BEGIN { RS = ""; ORS = "\n\n" }
         { split($0, lines, "\n"); if (lines[1] != "Package: " name) print }' \
@@ -40,7 +43,7 @@ grep -v ENOENT "$work/trace" | grep -o '"/usr/[^"]*"' | tr -d '"' |
 { xargs -a "$work/files" -d '\n' realpath -e 2>/dev/null || true; } | sort -u >"$work/real"
 # Files only: a folder such as /usr/lib/x86_64-linux-gnu/cmake belongs to many packages.
 cat "$work/files" "$work/real" | sort -u | while read -r file; do if [ -f "$file" ]; then echo "$file"; fi; done |
-    { xargs -d '\n' dpkg -S 2>/dev/null || true; } |
+    { xargs -d '\n' dpkg -S 2>/dev/null || true; } | grep -v '^diversion by ' |
     cut -d: -f1 | tr ',' '\n' | sed 's/^ *//' | sort -u >"$work/used"
 
 # shellcheck disable=SC2086

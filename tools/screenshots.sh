@@ -2,18 +2,25 @@
 # Runs the real program under an X server of its own and takes a screenshot of
 # each window at each scale: the splash, then the loader after a click on the
 # picture, with two seats taken and the keyboard focus on an empty one.
-# Usage: tools/screenshots.sh [program] [output folder]
+# Usage: tools/screenshots.sh PROGRAM FOLDER
+#   e.g. tools/screenshots.sh build/ui/tarvelle-loader /tmp/shots; the README's
+#   pictures are renewed with FOLDER docs.
 # SCALES (default "1 2") lists the QT_SCALE_FACTOR values; scale 1 writes
 # splash.png and loader.png, scale N writes splash-scaleN.png and loader-scaleN.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-program=$(realpath "${1:-build/ui/tarvelle-loader}")
-out=${2:-docs}
+if [ $# -ne 2 ]; then
+    echo "usage: $0 PROGRAM FOLDER   (e.g. $0 build/ui/tarvelle-loader /tmp/shots)" >&2
+    exit 2
+fi
+program=$(realpath "$1")
+out=$2
 scales=${SCALES:-1 2}
 mkdir -p "$out"
 
-# Xvfb, xdotool, xwd and netpbm come with the set-up.
-bash "$here/setup.sh"
+# The program's libraries come with the run group; Xvfb, xdotool, xwd and
+# netpbm with the test group.
+bash "$here/setup.sh" run test
 
 workdir=$(mktemp -d)
 app=

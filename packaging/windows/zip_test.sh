@@ -107,7 +107,8 @@ eval "$geometry"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 433 ] || fail "the splash is ${WIDTH}x$HEIGHT, not 640x433"
 sleep 1
 if [ -n "${SCREENSHOTS:-}" ]; then
-    import -window "$splash" "$SCREENSHOTS/windows-splash.png" || fail "no screenshot of the splash"
+    { xwd -silent -id "$splash" | xwdtopnm 2>/dev/null | pnmtopng >"$SCREENSHOTS/windows-splash.png"; } ||
+        fail "no screenshot of the splash"
 fi
 
 # On the picture, outside both captions.
@@ -122,7 +123,8 @@ sleep 1
 xdotool mousemove --window "$loader" 128 132 click 1 || stop "cannot click seat 1A"
 if [ -n "${SCREENSHOTS:-}" ]; then
     sleep 2
-    import -window "$loader" "$SCREENSHOTS/windows-loader.png" || fail "no screenshot of the loader"
+    { xwd -silent -id "$loader" | xwdtopnm 2>/dev/null | pnmtopng >"$SCREENSHOTS/windows-loader.png"; } ||
+        fail "no screenshot of the loader"
 fi
 xdotool mousemove --window "$loader" 108 232 click 1 || stop "cannot click Save"
 
@@ -192,7 +194,8 @@ else
     [ "$boxes" -ge 2 ] || fail "as nobody: Save in a folder not writable showed no message"
     if [ -n "${SCREENSHOTS:-}" ]; then
         sleep 1
-        import -window root -crop 800x400+560+340 "$SCREENSHOTS/windows-not-writable.png"
+        xwd -silent -root | xwdtopnm 2>/dev/null |
+            pnmcut -left 560 -top 340 -width 800 -height 400 | pnmtopng >"$SCREENSHOTS/windows-not-writable.png"
     fi
     [ ! -e "$system_folder/$name/new_loads.txt" ] || fail "as nobody: Save wrote into a folder of root's"
     (cd "$nobody_home" && as_nobody wineserver --kill) >/dev/null 2>&1 || true

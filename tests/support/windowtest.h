@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 // The windows are tested with the look the program starts with, so that
 // places, fits and pixels are the ones users see.
@@ -78,12 +79,7 @@ public:
         QString text;
     };
 
-    MessageCapture()
-    {
-        Form1::setMessageHandler([this](QWidget *parent, const QString &text) {
-            m_messages.append({parent, text});
-        });
-    }
+    MessageCapture() { Form1::setMessageHandler(std::bind_front(&MessageCapture::take, this)); }
     ~MessageCapture()
     {
         Form1::setMessageHandler([](QWidget *, const QString &text) {
@@ -111,5 +107,7 @@ public:
     QString joined(qsizetype from = 0) const { return texts(from).join(QStringLiteral(" | ")); }
 
 private:
+    void take(QWidget *parent, const QString &text) { m_messages.append({parent, text}); }
+
     QList<Message> m_messages;
 };
