@@ -71,6 +71,12 @@ x11Window() {
         awk '{ print $1, $(NF - 1) }' | head -1
 }
 hasWindow() { [ -n "$(x11Window "$1")" ]; }
+# A window takes a click or a key only once it is mapped and has the keyboard
+# focus; on a busy machine that comes a while after the window exists.
+takesInput() {
+    DISPLAY=$xwayland xwininfo -id "$1" 2>/dev/null | grep -q IsViewable &&
+        [ "$(DISPLAY=$xwayland xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]
+}
 
 # The program from its own copy, so that a Save stays in the scratch folder.
 mkdir "$work/program"
@@ -94,6 +100,7 @@ motif=$(DISPLAY=$xwayland xprop -id "$splash" _MOTIF_WM_HINTS | sed 's/.* = //')
 IFS=', ' read -r flags _ decorations _ <<<"$motif"
 [ $((flags & 2)) = 2 ] && [ $((decorations)) = 0 ] || fail "the splash asks for decorations: $motif"
 screenshot splash-xwayland
+eventually takesInput "$splash" || fail "the splash is not mapped with the keyboard focus"
 DISPLAY=$xwayland xdotool mousemove --window "$splash" 40 300 click 1
 eventually hasWindow 'Tarvelle Cabrisan' || fail "no X11 loader window after the click"
 read -r loader size <<<"$(x11Window 'Tarvelle Cabrisan')"
@@ -130,6 +137,8 @@ rm -f "$work/program/new_loads.txt"
 # close under window managers that have one.)
 start DISPLAY="$xwayland"
 eventually hasWindow tarvelle-loader || fail "no X11 splash window on $xwayland"
+read -r splash _ <<<"$(x11Window tarvelle-loader)"
+eventually takesInput "$splash" || fail "the splash is not mapped with the keyboard focus"
 DISPLAY=$xwayland xdotool key Return
 eventually hasWindow 'Tarvelle Cabrisan' || fail "no X11 loader window after Return"
 kill "$app"
