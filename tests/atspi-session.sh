@@ -22,28 +22,12 @@ if [ -z "${TARVELLE_ATSPI_SESSION:-}" ]; then
     TARVELLE_ATSPI_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tools/x11-scratch.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/x11-scratch.sh"
 
-# Waits up to ten seconds for a command to succeed.
-eventually() {
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-eventually test -s "$work/display" || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+start_xvfb 1280x1024 || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$xvfb_display
 
 # Qt asks the session bus for the accessibility bus once, at start: the
 # launcher must own its name by then.

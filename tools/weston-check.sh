@@ -15,14 +15,8 @@ set -euo pipefail
 program=$(realpath "${1:-build/ui/tarvelle-loader}")
 shots=${2:-}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tools/x11-scratch.sh
+. "$(dirname "${BASH_SOURCE[0]}")/x11-scratch.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -31,20 +25,9 @@ fail() {
     exit 1
 }
 
-# Waits up to ten seconds for a command to succeed.
-eventually() {
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# The outer X server on a display number it picks itself, so no other server is disturbed.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/outer" 2>"$work/xvfb.log" &
-pids+=($!)
-eventually test -s "$work/outer" || fail "Xvfb did not start"
-outer=:$(cat "$work/outer")
+# The outer X server.
+start_xvfb 1280x800 || fail "Xvfb did not start"
+outer=$xvfb_display
 
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -26,15 +26,8 @@ managers=(${WINDOW_MANAGERS:-kwin xfwm4 openbox})
 # the X server, whatever platform the tests around ask for.
 unset QT_QPA_PLATFORM
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    # A session service may still be writing its settings as it ends.
-    [ -n "${KEEP_WORK:-}" ] || rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
-}
-trap cleanup EXIT
+# shellcheck source=tools/x11-scratch.sh
+. "$(dirname "${BASH_SOURCE[0]}")/x11-scratch.sh"
 
 manager=
 fail() {
@@ -44,14 +37,6 @@ fail() {
     exit 1
 }
 
-# Waits up to ten seconds for a command to succeed.
-eventually() {
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # A window of the program by its title, carrying the program's class as its
 # top-level windows do: its id.
@@ -157,11 +142,8 @@ for manager in "${managers[@]}"; do
     fi
 
     # An X server, a session bus and a configuration of its own for each manager.
-    rm -f "$work/outer"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/outer" 2>"$work/xvfb.log" &
-    pids+=($!)
-    eventually test -s "$work/outer" || fail "Xvfb did not start"
-    export DISPLAY=:$(cat "$work/outer")
+    start_xvfb 1280x800 || fail "Xvfb did not start"
+    export DISPLAY=$xvfb_display
     export XDG_RUNTIME_DIR=$work/$manager/runtime XDG_CONFIG_HOME=$work/$manager/config
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     mkdir -p "$XDG_CONFIG_HOME"
