@@ -175,6 +175,17 @@ ChildRun failed(const QString &error)
     return run;
 }
 
+// Waits for a child started for a ChildRun and takes what it said and how it ended.
+ChildRun finished(QProcess &child, ChildRun run)
+{
+    if (!child.waitForFinished(120000))
+        return failed(child.errorString());
+    run.output = QString::fromLocal8Bit(child.readAll());
+    run.normalExit = child.exitStatus() == QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    return run;
+}
+
 } // namespace
 
 bool RunningAsRoot()
@@ -287,12 +298,7 @@ ChildRun RunThisProgramAsNobody(const QStringList &arguments)
             ::_exit(126);
     });
     child.start(program, arguments);
-    if (!child.waitForFinished(120000))
-        return failed(child.errorString());
-    run.output = QString::fromLocal8Bit(child.readAll());
-    run.normalExit = child.exitStatus() == QProcess::NormalExit;
-    run.exitCode = child.exitCode();
-    return run;
+    return finished(child, run);
 }
 
 ChildRun RunThisProgramInUserNamespace(const QStringList &arguments)
@@ -309,12 +315,7 @@ ChildRun RunThisProgramInUserNamespace(const QStringList &arguments)
             ::_exit(126);
     });
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(120000))
-        return failed(child.errorString());
-    run.output = QString::fromLocal8Bit(child.readAll());
-    run.normalExit = child.exitStatus() == QProcess::NormalExit;
-    run.exitCode = child.exitCode();
-    return run;
+    return finished(child, run);
 }
 
 } // namespace tarvelle::testsupport
