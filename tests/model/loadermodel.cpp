@@ -39,6 +39,20 @@ Fault passed(double sum)
     return sum > 0 ? Fault::TotalAbove : Fault::TotalBelow;
 }
 
+// Digits with at most one period, read in the C locale whatever the user's:
+// +HUGE_VAL (an infinity) for a number too large for a double, and the
+// nearest double, maybe 0, for one too small.
+double cLocaleNumber(const std::string &number)
+{
+#ifdef _WIN32 // the C run-time's own spelling of the same call
+    static const _locale_t cLocale = _create_locale(LC_ALL, "C");
+    return _strtod_l(number.c_str(), nullptr, cLocale);
+#else
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(number.c_str(), nullptr, cLocale);
+#endif
+}
+
 } // namespace
 
 double readNumber(std::string_view text)
@@ -64,15 +78,7 @@ double readNumber(std::string_view text)
     }
     if (!anyDigit)
         return 0.0;
-        // Both give +HUGE_VAL (an infinity) for a number too large for a double,
-        // and the nearest double, maybe 0, for one too small.
-#ifdef _WIN32 // the C run-time's own spelling of the same call
-    static const _locale_t cLocale = _create_locale(LC_ALL, "C");
-    const double magnitude = _strtod_l(number.c_str(), nullptr, cLocale);
-#else
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const double magnitude = strtod_l(number.c_str(), nullptr, cLocale);
-#endif
+    const double magnitude = cLocaleNumber(number);
     return negative ? -magnitude : magnitude;
 }
 
