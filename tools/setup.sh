@@ -54,6 +54,9 @@ group_test=(
     kwin-x11 xfwm4 openbox wmctrl dbus-daemon dbus-bin at-spi2-core
     strace debootstrap
 )
+# Installed without the packages they recommend: KWin's would bring a whole
+# Plasma desktop (about 650 MB more to download), which the checks need none of.
+without_recommends=(kwin-x11)
 # The Windows build: MinGW-w64 (posix threads), the tools to unpack Qt's
 # source, GoogleTest's source, Ninja, the icon maker, Wine to test under, zip.
 group_windows=(
@@ -154,5 +157,18 @@ until "${as_root[@]}" apt-get update; do
 done
 # apt-get install waits for dpkg's lock by itself, for as long as it is told.
 say_if_held /var/lib/dpkg/lock-frontend "the package manager"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get -o DPkg::Lock::Timeout="$lock_timeout" install -y "${missing[@]}"
+with=()
+bare=()
+for package in "${missing[@]}"; do
+    if printf '%s\n' "${without_recommends[@]}" | grep -qxF "$package"; then
+        bare+=("$package")
+    else
+        with+=("$package")
+    fi
+done
+install() { # apt-get options and packages
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout="$lock_timeout" install -y "$@"
+}
+[ ${#with[@]} -eq 0 ] || install "${with[@]}"
+[ ${#bare[@]} -eq 0 ] || install --no-install-recommends "${bare[@]}"
