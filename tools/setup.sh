@@ -23,10 +23,15 @@ if [ -n "$release" ] && [ "${release%%.*}" -le 12 ] 2>/dev/null; then
     # Debian 12's fonts-liberation is Liberation 1: Liberation 2, the
     # captions' font, is fonts-liberation2.
     caption_font=(fonts-liberation fonts-liberation2)
+    # Plasma 5's KWin holds the global shortcuts (Alt+F4) itself.
+    kwin_shortcuts=()
 else
     # Debian 13's fonts-liberation is Liberation 2; fonts-liberation2 is an
     # empty transitional package there.
     caption_font=(fonts-liberation)
+    # Plasma 6's KWin takes the global shortcuts (Alt+F4) from a service of
+    # their own, which a desktop session starts and tools/wm-check.sh does.
+    kwin_shortcuts=(kglobalacceld)
 fi
 
 group_run=(
@@ -51,7 +56,7 @@ group_test=(
     weston xwayland
     # The desktops' window managers the program is run under (tools/wm-check.sh),
     # with their session bus; the accessibility bus a screen reader listens on.
-    kwin-x11 xfwm4 openbox wmctrl dbus-daemon dbus-bin at-spi2-core
+    kwin-x11 "${kwin_shortcuts[@]}" xfwm4 openbox wmctrl dbus-daemon dbus-bin at-spi2-core
     strace debootstrap
 )
 # Installed without the packages they recommend: KWin's would bring a whole

@@ -112,6 +112,20 @@ noSplash() { ! viewable "$splash"; }
 startManager() {
     case $1 in
     kwin)
+        # Plasma 6 (Debian 13) keeps the global shortcuts, Alt+F4 among them,
+        # in a service of their own that the session starts before KWin;
+        # Plasma 5's KWin (Debian 12) has them inside.
+        local shortcuts
+        for shortcuts in /usr/lib/*/libexec/kglobalacceld /usr/libexec/kglobalacceld; do
+            if [ -x "$shortcuts" ]; then
+                "$shortcuts" >"$work/kglobalacceld.log" 2>&1 &
+                pids+=($!)
+                eventually dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+                    / org.freedesktop.DBus.GetNameOwner string:org.kde.kglobalaccel ||
+                    fail "the global shortcuts service did not start"
+                break
+            fi
+        done
         # No compositing: Xvfb has no OpenGL, and the checks need none.
         KWIN_COMPOSE=N kwin_x11 >"$work/kwin.log" 2>&1 &
         ;;
@@ -232,7 +246,10 @@ for manager in "${managers[@]}"; do
             hasWindow 'Tarvelle Cabrisan' && fail "$command on the splash opened the loader"
             sleep 0.1
         done
-        running && fail "$command closed the splash but the program runs on"
+        if running; then
+            [ -n "$(programWindow tarvelle-loader)" ] && fail "$command did not close the splash"
+            fail "$command closed the splash but the program runs on"
+        fi
         wait "$app" 2>/dev/null || true
         [ ! -e "$work/program/new_loads.txt" ] || fail "$command on the splash wrote a file"
     done
