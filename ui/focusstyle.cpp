@@ -1,5 +1,6 @@
 #include "focusstyle.h"
 
+#include "devicepixels.h"
 #include "seatbutton.h"
 
 #include <QLineEdit>
@@ -51,34 +52,11 @@ void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
 void FocusStyle::drawFocusRing(QPainter *painter, const QRect &rect, const QPalette &palette)
 {
     const qreal ratio = painter->device()->devicePixelRatio();
-    const QPointF origin = painter->deviceTransform().map(QPointF(0, 0));
-    const QPoint snapped(qRound(origin.x()), qRound(origin.y()));
-    const int left = qRound(origin.x() + rect.left() * ratio) - snapped.x();
-    const int top = qRound(origin.y() + rect.top() * ratio) - snapped.y();
-    const int width
-        = qRound(origin.x() + (rect.left() + rect.width()) * ratio) - snapped.x() - left;
-    const int height
-        = qRound(origin.y() + (rect.top() + rect.height()) * ratio) - snapped.y() - top;
     const int outer = outerRingWidth(ratio);
     const int inner = innerRingWidth(ratio);
-    if (width <= 2 * (outer + inner) || height <= 2 * (outer + inner))
+    const DevicePixelArea area(*painter, rect);
+    if (area.width() <= 2 * (outer + inner) || area.height() <= 2 * (outer + inner))
         return;
-
-    painter->save();
-    painter->setWorldTransform(QTransform()
-                                   .scale(1 / ratio, 1 / ratio)
-                                   .translate(snapped.x() - origin.x(), snapped.y() - origin.y()));
-    const auto frame = [&](int inset, int thickness, const QColor &color) {
-        const int x = left + inset;
-        const int y = top + inset;
-        const int w = width - 2 * inset;
-        const int h = height - 2 * inset;
-        painter->fillRect(x, y, w, thickness, color);
-        painter->fillRect(x, y + h - thickness, w, thickness, color);
-        painter->fillRect(x, y + thickness, thickness, h - 2 * thickness, color);
-        painter->fillRect(x + w - thickness, y + thickness, thickness, h - 2 * thickness, color);
-    };
-    frame(0, outer, palette.color(QPalette::WindowText));
-    frame(outer, inner, palette.color(QPalette::Base));
-    painter->restore();
+    area.frame(0, outer, palette.color(QPalette::WindowText));
+    area.frame(outer, inner, palette.color(QPalette::Base));
 }

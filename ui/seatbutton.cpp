@@ -1,5 +1,6 @@
 #include "seatbutton.h"
 
+#include "devicepixels.h"
 #include "returnkeyfilter.h"
 #include "seataccessible.h"
 
@@ -56,44 +57,32 @@ void SeatButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal ratio = painter.device()->devicePixelRatio();
-    const QPointF origin = painter.deviceTransform().map(QPointF(0, 0));
-    const QPoint snapped(qRound(origin.x()), qRound(origin.y()));
-    const int width = qRound(origin.x() + this->width() * ratio) - snapped.x();
-    const int height = qRound(origin.y() + this->height() * ratio) - snapped.y();
     const int unit = qMax(1, qRound(ratio));
-
-    painter.save();
-    painter.setWorldTransform(QTransform()
-                                  .scale(1 / ratio, 1 / ratio)
-                                  .translate(snapped.x() - origin.x(), snapped.y() - origin.y()));
-    const auto frame = [&painter, width, height](int inset, int thickness, const QColor &color) {
-        const int side = inset + thickness;
-        painter.fillRect(inset, inset, width - 2 * inset, thickness, color);
-        painter.fillRect(inset, height - side, width - 2 * inset, thickness, color);
-        painter.fillRect(inset, side, thickness, height - 2 * side, color);
-        painter.fillRect(width - side, side, thickness, height - 2 * side, color);
-    };
-    painter.fillRect(0, 0, width, height, toQColor(m_color));
-    frame(0, unit, Qt::black);
-
     const bool sunken = tarvelle::IsOccupied(m_color) || isDown();
-    const QColor light(255, 255, 255);
-    const QColor dark(64, 64, 64);
-    const QColor &upperLeft = sunken ? dark : light;
-    const QColor &lowerRight = sunken ? light : dark;
-    painter.fillRect(unit, unit, width - 2 * unit, unit, upperLeft);
-    painter.fillRect(unit, unit, unit, height - 2 * unit, upperLeft);
-    painter.fillRect(unit, height - 2 * unit, width - 2 * unit, unit, lowerRight);
-    painter.fillRect(width - 2 * unit, unit, unit, height - 2 * unit, lowerRight);
+    {
+        const DevicePixelArea area(painter, rect());
+        const int width = area.width();
+        const int height = area.height();
+        area.fill(0, 0, width, height, toQColor(m_color));
+        area.frame(0, unit, Qt::black);
 
-    // Black stands out from the red and the green face alike (5:1 and 15:1),
-    // white beside it from the black; a unit of face colour keeps the ring
-    // apart from the edge.
-    if (hasFocus()) {
-        frame(3 * unit, unit, Qt::black);
-        frame(4 * unit, unit, Qt::white);
+        const QColor light(255, 255, 255);
+        const QColor dark(64, 64, 64);
+        const QColor &upperLeft = sunken ? dark : light;
+        const QColor &lowerRight = sunken ? light : dark;
+        area.fill(unit, unit, width - 2 * unit, unit, upperLeft);
+        area.fill(unit, unit, unit, height - 2 * unit, upperLeft);
+        area.fill(unit, height - 2 * unit, width - 2 * unit, unit, lowerRight);
+        area.fill(width - 2 * unit, unit, unit, height - 2 * unit, lowerRight);
+
+        // Black stands out from the red and the green face alike (5:1 and 15:1),
+        // white beside it from the black; a unit of face colour keeps the ring
+        // apart from the edge.
+        if (hasFocus()) {
+            area.frame(3 * unit, unit, Qt::black);
+            area.frame(4 * unit, unit, Qt::white);
+        }
     }
-    painter.restore();
 
     // Pressed in, the caption moves with the face, by one unit: laid out as on
     // the raised seat and then moved, so that every glyph moves by whole device
