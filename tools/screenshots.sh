@@ -22,25 +22,10 @@ mkdir -p "$out"
 # netpbm with the test group.
 bash "$here/setup.sh" run test
 
-workdir=$(mktemp -d)
-app=
-xvfb=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-# The server picks a free display and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    grep -q . "$workdir/display" 2>/dev/null && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$workdir/xvfb.log" >&2; exit 1; }
-    sleep 0.1
-done
-export DISPLAY=:$(head -1 "$workdir/display")
+# shellcheck source=tools/x11-scratch.sh
+. "$here/x11-scratch.sh"
+start_xvfb 1920x1080 || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=$xvfb_display
 
 shoot() { # window, file
     xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"
@@ -49,11 +34,12 @@ at() { # a point of the window in device-independent pixels, scaled
     awk -v scale="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", x * scale, y * scale }'
 }
 
-cp "$program" "$workdir/"
+cp "$program" "$work/"
 for scale in $scales; do
     suffix=$([ "$scale" = 1 ] && echo "" || echo "-scale$scale")
-    QT_SCALE_FACTOR=$scale "$workdir/$(basename "$program")" &
+    QT_SCALE_FACTOR=$scale "$work/$(basename "$program")" &
     app=$!
+    pids+=("$app")
     splash=$(xdotool search --sync --onlyvisible --class tarvelle-loader | head -1)
     sleep 0.5
     shoot "$splash" "$out/splash$suffix.png"
@@ -70,6 +56,5 @@ for scale in $scales; do
     shoot "$loader" "$out/loader$suffix.png"
     kill "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
-    app=
 done
 echo "screenshots in $out"
