@@ -38,9 +38,9 @@ void ToggleSeatTwice(benchmark::State &run)
     LoadState(state, StartCrewText);
     SeatColor seat = EmptySeatColor;
     for (auto _ : run) {
-        seat = ToggleSeat(state, seat, StartPassengerText);
+        seat = ToggleSeat(state, seat, StartPassengerText).color;
         benchmark::DoNotOptimize(seat);
-        seat = ToggleSeat(state, seat, StartPassengerText);
+        seat = ToggleSeat(state, seat, StartPassengerText).color;
         benchmark::DoNotOptimize(seat);
     }
     if (seat != EmptySeatColor || state.PassengerCount != 0)
@@ -56,7 +56,7 @@ void ComposeFullLoadFile(benchmark::State &run)
     std::array<SeatColor, SeatCount> seats;
     seats.fill(EmptySeatColor);
     for (SeatColor &seat : seats)
-        seat = ToggleSeat(state, seat, StartPassengerText);
+        seat = ToggleSeat(state, seat, StartPassengerText).color;
     if (ComposeLoadFile(state, seats, StartCargoText).stationIndex != 23) {
         run.SkipWithError("the full loading did not give 23 lines");
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,8 +19,9 @@ inline constexpr Weight MaximumWeight = INT16_MAX;
 // Pounds per kilogram; the only unit factor. Fuel is entered in pounds already.
 inline constexpr double KgToLbs = 2.204623;
 
-// Raised when a weight or count would leave the 16-bit range. Nothing that
-// raises it has stored anything of the failing step.
+// Save's refusal of a weight out of range. The rules here never raise it: a
+// value that leaves the 16-bit range is an everyday entry (one digit too
+// many), so they return it as std::nullopt and the caller decides.
 class OverflowError : public std::overflow_error
 {
 public:
@@ -31,15 +33,15 @@ public:
 // A number too large for a double reads as an infinity, which RoundWeight refuses.
 double ReadNumber(std::string_view text);
 
-// Nearest whole pound, halves to the even neighbour; OverflowError outside
+// Nearest whole pound, halves to the even neighbour; nothing outside
 // -32768..32767, for NaN and for infinities.
-Weight RoundWeight(double value);
+std::optional<Weight> RoundWeight(double value);
 
-// 16-bit arithmetic that never wraps: OverflowError when the exact result
-// does not fit.
-Weight CheckedAdd(Weight left, Weight right);
-Weight CheckedSubtract(Weight left, Weight right);
-Weight CheckedMultiply(Weight left, Weight right);
+// 16-bit arithmetic that never wraps: nothing when the exact result does not
+// fit.
+std::optional<Weight> CheckedAdd(Weight left, Weight right);
+std::optional<Weight> CheckedSubtract(Weight left, Weight right);
+std::optional<Weight> CheckedMultiply(Weight left, Weight right);
 
 // Plain decimal digits, "-" for negatives; no blank, no plus, no grouping,
 // whatever the locale.
