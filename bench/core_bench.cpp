@@ -1,6 +1,6 @@
 // What the loader's core costs per call: the weight refresh that Timer1 runs
-// ten times a second, a seat click, and the composition of the largest file
-// Save can write.
+// ten times a second, in range and out of it, a seat click, and the
+// composition of the largest file Save can write.
 #include "model/loadingstate.h"
 #include "output/stationlist.h"
 
@@ -30,18 +30,42 @@ void RefreshWeightAtStart(benchmark::State &run)
 }
 BENCHMARK(RefreshWeightAtStart)->ArgName("includeFuel")->Arg(0)->Arg(1);
 
+// One refresh while the weight is out of range, as it is at every tick while
+// an entry one digit too long lasts: argument 0 is a cargo entry whose own
+// weight does not fit (148640 kg), 1 a cargo that fits and takes the sum past
+// 32767 lbs (10000 kg).
+void RefreshWeightOutOfRange(benchmark::State &run)
+{
+    LoadingState state;
+    LoadState(state, StartCrewText);
+    const std::string_view cargo = run.range(0) == 0 ? "148640" : "10000";
+    const RefreshInputs inputs {StartCrewText, cargo, StartFuelText, false};
+    if (RefreshWeight(state, inputs).weight) {
+        run.SkipWithError("the cargo gave a weight");
+        return;
+    }
+    for (auto _ : run) {
+        RefreshResult result = RefreshWeight(state, inputs);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(RefreshWeightOutOfRange)->ArgName("sum")->Arg(0)->Arg(1);
+
 // A seat clicked twice per iteration, occupied then empty again, so that every
-// iteration starts from the same state.
+// iteration starts from the same state. The whole result is kept from the
+// optimiser: kept alone, the 3-byte SeatColor went through a register in
+// DoNotOptimize (benchmark 1.7, GCC 12) and came back as another colour.
 void ToggleSeatTwice(benchmark::State &run)
 {
     LoadingState state;
     LoadState(state, StartCrewText);
     SeatColor seat = EmptySeatColor;
     for (auto _ : run) {
-        seat = ToggleSeat(state, seat, StartPassengerText).color;
-        benchmark::DoNotOptimize(seat);
-        seat = ToggleSeat(state, seat, StartPassengerText).color;
-        benchmark::DoNotOptimize(seat);
+        SeatToggle toggle = ToggleSeat(state, seat, StartPassengerText);
+        benchmark::DoNotOptimize(toggle);
+        toggle = ToggleSeat(state, toggle.color, StartPassengerText);
+        benchmark::DoNotOptimize(toggle);
+        seat = toggle.color;
     }
     if (seat != EmptySeatColor || state.PassengerCount != 0)
         run.SkipWithError("the seat did not come back empty");

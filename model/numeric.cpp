@@ -68,41 +68,6 @@ double ReadNumber(std::string_view text)
     return negative ? -magnitude : magnitude;
 }
 
-std::optional<Weight> RoundWeight(double value)
-{
-    // In the default rounding mode, which the loader never changes, nearbyint
-    // takes halves to the even neighbour. NaN fails both comparisons.
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= MinimumWeight && rounded <= MaximumWeight))
-        return std::nullopt;
-    return static_cast<Weight>(rounded);
-}
-
-// The builtins compute the exact result and say whether it fits a Weight.
-std::optional<Weight> CheckedAdd(Weight left, Weight right)
-{
-    Weight result;
-    if (__builtin_add_overflow(left, right, &result))
-        return std::nullopt;
-    return result;
-}
-
-std::optional<Weight> CheckedSubtract(Weight left, Weight right)
-{
-    Weight result;
-    if (__builtin_sub_overflow(left, right, &result))
-        return std::nullopt;
-    return result;
-}
-
-std::optional<Weight> CheckedMultiply(Weight left, Weight right)
-{
-    Weight result;
-    if (__builtin_mul_overflow(left, right, &result))
-        return std::nullopt;
-    return result;
-}
-
 std::string IntegerText(Weight value)
 {
     char buffer[8];

@@ -2,6 +2,7 @@
 // become pounds, and how weights are rounded, combined and written as text.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -33,15 +34,48 @@ public:
 // A number too large for a double reads as an infinity, which RoundWeight refuses.
 double ReadNumber(std::string_view text);
 
+// RoundWeight and the checked arithmetic are defined here, not in numeric.cpp,
+// so that the value and its flag stay in registers: returned from another
+// file, GCC passed each std::optional through memory, which doubled the cost
+// of a seat click.
+
 // Nearest whole pound, halves to the even neighbour; nothing outside
 // -32768..32767, for NaN and for infinities.
-std::optional<Weight> RoundWeight(double value);
+inline std::optional<Weight> RoundWeight(double value)
+{
+    // In the default rounding mode, which the loader never changes, nearbyint
+    // takes halves to the even neighbour. NaN fails both comparisons.
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= MinimumWeight && rounded <= MaximumWeight))
+        return std::nullopt;
+    return static_cast<Weight>(rounded);
+}
 
 // 16-bit arithmetic that never wraps: nothing when the exact result does not
-// fit.
-std::optional<Weight> CheckedAdd(Weight left, Weight right);
-std::optional<Weight> CheckedSubtract(Weight left, Weight right);
-std::optional<Weight> CheckedMultiply(Weight left, Weight right);
+// fit. The builtins compute the exact result and say whether it fits a Weight.
+inline std::optional<Weight> CheckedAdd(Weight left, Weight right)
+{
+    Weight result;
+    if (__builtin_add_overflow(left, right, &result))
+        return std::nullopt;
+    return result;
+}
+
+inline std::optional<Weight> CheckedSubtract(Weight left, Weight right)
+{
+    Weight result;
+    if (__builtin_sub_overflow(left, right, &result))
+        return std::nullopt;
+    return result;
+}
+
+inline std::optional<Weight> CheckedMultiply(Weight left, Weight right)
+{
+    Weight result;
+    if (__builtin_mul_overflow(left, right, &result))
+        return std::nullopt;
+    return result;
+}
 
 // Plain decimal digits, "-" for negatives; no blank, no plus, no grouping,
 // whatever the locale.
