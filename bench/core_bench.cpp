@@ -12,21 +12,26 @@ using namespace tarvelle;
 
 namespace {
 
-// One refresh with the boxes as the loader window opens; the argument is the
-// "Include Fuel" switch, which adds one checked addition.
-void RefreshWeightAtStart(benchmark::State &run)
+// Refreshes with the same boxes, once checked to show a weight or not.
+void RefreshLoop(benchmark::State &run, const RefreshInputs &inputs, bool shows)
 {
     LoadingState state;
     LoadState(state, StartCrewText);
-    const RefreshInputs inputs {StartCrewText, StartCargoText, StartFuelText, run.range(0) != 0};
-    if (!RefreshWeight(state, inputs).weight) {
-        run.SkipWithError("the start texts gave no weight");
+    if (RefreshWeight(state, inputs).weight.has_value() != shows) {
+        run.SkipWithError(shows ? "the boxes gave no weight" : "the boxes gave a weight");
         return;
     }
     for (auto _ : run) {
         RefreshResult result = RefreshWeight(state, inputs);
         benchmark::DoNotOptimize(result);
     }
+}
+
+// One refresh with the boxes as the loader window opens; the argument is the
+// "Include Fuel" switch, which adds one term to the sum.
+void RefreshWeightAtStart(benchmark::State &run)
+{
+    RefreshLoop(run, {StartCrewText, StartCargoText, StartFuelText, run.range(0) != 0}, true);
 }
 BENCHMARK(RefreshWeightAtStart)->ArgName("includeFuel")->Arg(0)->Arg(1);
 
@@ -36,18 +41,8 @@ BENCHMARK(RefreshWeightAtStart)->ArgName("includeFuel")->Arg(0)->Arg(1);
 // 32767 lbs (10000 kg).
 void RefreshWeightOutOfRange(benchmark::State &run)
 {
-    LoadingState state;
-    LoadState(state, StartCrewText);
     const std::string_view cargo = run.range(0) == 0 ? "148640" : "10000";
-    const RefreshInputs inputs {StartCrewText, cargo, StartFuelText, false};
-    if (RefreshWeight(state, inputs).weight) {
-        run.SkipWithError("the cargo gave a weight");
-        return;
-    }
-    for (auto _ : run) {
-        RefreshResult result = RefreshWeight(state, inputs);
-        benchmark::DoNotOptimize(result);
-    }
+    RefreshLoop(run, {StartCrewText, cargo, StartFuelText, false}, false);
 }
 BENCHMARK(RefreshWeightOutOfRange)->ArgName("sum")->Arg(0)->Arg(1);
 
