@@ -36,9 +36,8 @@ namespace tarvelle::fuzz {
 
 namespace {
 
-// The front of the input that is also read as raw weights and doubles; every
-// window throws when out of range, so the whole of a long input would cost
-// more than it finds.
+// The front of the input that is also read as raw weights and doubles; a
+// window at every byte of a long input would cost more than it finds.
 constexpr std::size_t WindowBytes = 16;
 
 const std::uint8_t *currentData = nullptr;
@@ -64,7 +63,7 @@ std::string DoubleText(double value)
 
 std::string WeightText(std::optional<std::int32_t> value)
 {
-    return value ? std::to_string(*value) : std::string("OverflowError");
+    return value ? std::to_string(*value) : std::string("out of range");
 }
 
 // The input read backwards from its end; zero once used up.
@@ -106,11 +105,7 @@ void CheckReadNumber(std::string_view text)
 
 void CheckRoundWeight(double value)
 {
-    std::optional<std::int32_t> actual;
-    try {
-        actual = RoundWeight(value);
-    } catch (const OverflowError &) {
-    }
+    const std::optional<std::int32_t> actual = RoundWeight(value);
     const std::optional<std::int32_t> expected = testmodel::roundPounds(value);
     if (actual != expected)
         Violated("RoundWeight rounds halves to even and refuses what leaves 16 bits",
@@ -123,7 +118,7 @@ void CheckArithmetic(Weight left, Weight right)
     const struct
     {
         const char *name;
-        Weight (*operation)(Weight, Weight);
+        std::optional<Weight> (*operation)(Weight, Weight);
         std::int64_t exact;
     } operations[] = {
         {"CheckedAdd", CheckedAdd, std::int64_t {left} + right},
@@ -131,18 +126,13 @@ void CheckArithmetic(Weight left, Weight right)
         {"CheckedMultiply", CheckedMultiply, std::int64_t {left} * right},
     };
     for (const auto &operation : operations) {
-        std::optional<std::int32_t> actual;
-        try {
-            actual = operation.operation(left, right);
-        } catch (const OverflowError &) {
-        }
+        const std::optional<std::int32_t> actual = operation.operation(left, right);
         const std::optional<std::int32_t> expected = testmodel::inRange(operation.exact);
         if (actual != expected)
-            Violated(
-                "checked arithmetic gives the exact result or OverflowError, never a wrapped one",
-                std::string(operation.name) + "(" + std::to_string(left) + ", "
-                    + std::to_string(right) + "): " + WeightText(actual) + ", exact "
-                    + WeightText(expected));
+            Violated("checked arithmetic gives the exact result or none, never a wrapped one",
+                     std::string(operation.name) + "(" + std::to_string(left) + ", "
+                         + std::to_string(right) + "): " + WeightText(actual) + ", exact "
+                         + WeightText(expected));
     }
 }
 

@@ -426,22 +426,21 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
         }
         case 1: {
             const std::size_t seat = next() % SeatCount;
-            std::optional<SeatColor> color;
-            bool onePassenger = false;
-            try {
-                color = ToggleSeat(state, seats[seat], model.text(testmodel::PassengerBox));
-            } catch (const SeatWeightError &error) {
-                onePassenger = error.onePassenger;
-            }
+            const SeatToggle toggle
+                = ToggleSeat(state, seats[seat], model.text(testmodel::PassengerBox));
+            const bool taken = toggle.refusal == SeatRefusal::None;
+            const bool onePassenger = toggle.refusal == SeatRefusal::OnePassenger;
             const testmodel::Click click = model.clickSeat(seat);
-            if (color.has_value() != (click == testmodel::Click::Taken))
-                Violated(color ? "the seat toggled although the weight is out of range"
+            if (taken != (click == testmodel::Click::Taken))
+                Violated(taken ? "the seat toggled although the weight is out of range"
                                : "the seat was refused although the weight fits");
-            if (!color && onePassenger != (click == testmodel::Click::OnePassengerOutOfRange))
+            if (!taken && onePassenger != (click == testmodel::Click::OnePassengerOutOfRange))
                 Violated(onePassenger ? "the refusal blames one passenger, not the total"
                                       : "the refusal blames the total, not one passenger");
-            if (color)
-                seats[seat] = *color;
+            if (taken == (toggle.color == seats[seat]))
+                Violated(taken ? "the seat kept its colour although the click was taken"
+                               : "the seat changed its colour although the click was refused");
+            seats[seat] = toggle.color;
             break;
         }
         case 2:

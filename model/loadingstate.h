@@ -76,7 +76,8 @@ struct RefreshInputs
 
 // Why the weight cannot be shown. An entry is named only when its own weight
 // in pounds does not fit (one crew member, the cargo, the fuel while it is
-// counted); when each entry fits and their sum does not, the total is at fault.
+// counted); when each entry fits and their exact sum does not, the total is at
+// fault, on the side the sum lies.
 enum class WeightFault {
     None,
     Fuel,
@@ -99,7 +100,8 @@ inline constexpr std::string_view CurrentWeightPrefix = "Current A/C Weight: ";
 inline constexpr std::string_view OutOfRangeCaption = "Current A/C Weight: out of range";
 
 // Rebuilds CurrentWeight from the boxes, EmptyWeight and PassengerWeight; the
-// fuel counts only while Include Fuel is on. Out of range it stores nothing and
+// fuel counts only while Include Fuel is on. The weight shows whenever the exact
+// sum fits, whatever its partial sums do. Out of range it stores nothing and
 // returns no weight, with the reason. A fuel text out of range while the fuel is
 // off leaves FuelWeight at its last value in range.
 RefreshResult RefreshWeight(LoadingState &state, const RefreshInputs &inputs);
@@ -108,21 +110,22 @@ RefreshResult RefreshWeight(LoadingState &state, const RefreshInputs &inputs);
 // the box's weight is out of range.
 bool ChangeCrewWeight(LoadingState &state, std::string_view crewText);
 
-// Why a seat click was refused: one passenger's weight from the passenger box
-// does not fit, or it fits and the passengers' total does not.
-class SeatWeightError : public OverflowError
-{
-public:
-    SeatWeightError(const char *what, bool onePassengerAtFault)
-        : OverflowError(what)
-        , onePassenger(onePassengerAtFault)
-    { }
-    bool onePassenger;
+// Why a seat click was refused.
+enum class SeatRefusal {
+    None,
+    OnePassenger, // one passenger's weight from the passenger box does not fit
+    Total, // one passenger fits and the passengers' total does not
 };
 
-// A click on a seat button whose colour reads `color`: returns the colour to
-// set. All or nothing: on SeatWeightError neither the state nor the seat changes.
-SeatColor ToggleSeat(LoadingState &state, SeatColor color, std::string_view passengerText);
+struct SeatToggle
+{
+    SeatColor color; // the colour to set: the other one, or the seat's own when refused
+    SeatRefusal refusal = SeatRefusal::None;
+};
+
+// A click on a seat button whose colour reads `color`. All or nothing: when
+// refused, neither the state nor the seat changes.
+SeatToggle ToggleSeat(LoadingState &state, SeatColor color, std::string_view passengerText);
 
 // Empties the seat map; returns the colour every seat button takes. The boxes,
 // AvgPassengerWeight and CrewWeight stay.

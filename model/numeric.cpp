@@ -18,11 +18,6 @@ bool isBlank(char character)
     return character == ' ' || character == '\t';
 }
 
-OverflowError overflowIn(const char *operation)
-{
-    return OverflowError(std::string("weight out of range in ") + operation);
-}
-
 } // namespace
 
 double ReadNumber(std::string_view text)
@@ -71,41 +66,6 @@ double ReadNumber(std::string_view text)
         return 0.0; // cannot happen for the scanned characters
     }
     return negative ? -magnitude : magnitude;
-}
-
-Weight RoundWeight(double value)
-{
-    // In the default rounding mode, which the loader never changes, nearbyint
-    // takes halves to the even neighbour. NaN fails both comparisons.
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= MinimumWeight && rounded <= MaximumWeight))
-        throw OverflowError("weight out of range");
-    return static_cast<Weight>(rounded);
-}
-
-// The builtins compute the exact result and say whether it fits a Weight.
-Weight CheckedAdd(Weight left, Weight right)
-{
-    Weight result;
-    if (__builtin_add_overflow(left, right, &result))
-        throw overflowIn("addition");
-    return result;
-}
-
-Weight CheckedSubtract(Weight left, Weight right)
-{
-    Weight result;
-    if (__builtin_sub_overflow(left, right, &result))
-        throw overflowIn("subtraction");
-    return result;
-}
-
-Weight CheckedMultiply(Weight left, Weight right)
-{
-    Weight result;
-    if (__builtin_mul_overflow(left, right, &result))
-        throw overflowIn("multiplication");
-    return result;
 }
 
 std::string IntegerText(Weight value)

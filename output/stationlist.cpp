@@ -7,20 +7,17 @@ LoadFileContent ComposeLoadFile(const LoadingState &state, SeatColors colors,
 {
     if (state.CrewWeightOutOfRange)
         throw OverflowError("the crew weight is out of range");
-    Weight cargo = 0;
-    try {
-        cargo = RoundWeight(ReadNumber(cargoText) * KgToLbs);
-    } catch (const OverflowError &) {
+    const std::optional<Weight> cargo = RoundWeight(ReadNumber(cargoText) * KgToLbs);
+    if (!cargo)
         throw OverflowError("the cargo weight is out of range");
-    }
 
-    LoadFileContent content {{}, 0, cargo};
+    LoadFileContent content {{}, 0, *cargo};
     content.bytes.reserve(StationList.size() * 64);
     for (std::size_t entry = 0; entry < StationList.size(); ++entry) {
         const Station &station = StationList[entry];
         if (entry < SeatCount && !IsOccupied(colors[entry]))
             continue;
-        Weight weight = cargo;
+        Weight weight = *cargo;
         if (station.weight == StationWeight::Passenger)
             weight = state.AvgPassengerWeight;
         else if (station.weight == StationWeight::Crew)
@@ -31,7 +28,7 @@ LoadFileContent ComposeLoadFile(const LoadingState &state, SeatColors colors,
         content.bytes += IntegerText(weight);
         content.bytes += station.fixedText;
         content.bytes += "\r\n";
-        content.stationIndex = CheckedAdd(content.stationIndex, 1);
+        content.stationIndex = CheckedAdd(content.stationIndex, 1).value(); // 23 at most
     }
     return content;
 }

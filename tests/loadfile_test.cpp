@@ -48,7 +48,7 @@ protected:
     {
         for (std::string_view button : buttons) {
             const std::size_t seat = seatIndex(button);
-            seats[seat] = ToggleSeat(state, seats[seat], passengerText);
+            seats[seat] = ToggleSeat(state, seats[seat], passengerText).color;
         }
     }
 

@@ -18,7 +18,18 @@ protected:
 
     void click(std::size_t seat, std::string_view passengerText = "84")
     {
-        seats[seat] = ToggleSeat(state, seats[seat], passengerText);
+        seats[seat] = ToggleSeat(state, seats[seat], passengerText).color;
+    }
+
+    // The window as it loads, then the first `count` seats clicked.
+    void occupyFresh(int count, std::string_view passengerText)
+    {
+        state = {};
+        LoadState(state, StartCrewText);
+        seats.fill(EmptySeatColor);
+        for (std::size_t seat = 0; seat < std::size_t(count); ++seat)
+            click(seat, passengerText);
+        ASSERT_EQ(occupied(), count) << passengerText;
     }
 
     RefreshResult refresh(std::string_view crew = StartCrewText, std::string_view cargo = "",
@@ -27,17 +38,15 @@ protected:
         return RefreshWeight(state, {crew, cargo, fuel, includeFuel});
     }
 
-    enum class Refusal { None, OnePassenger, Total };
+    using Refusal = SeatRefusal;
 
-    // Whether a click with this passenger box is refused, and why.
+    // Whether a click with this passenger box is refused, and why; the seat
+    // takes the colour the toggle gives either way.
     Refusal refusal(std::size_t seat, std::string_view passengerText)
     {
-        try {
-            click(seat, passengerText);
-        } catch (const SeatWeightError &error) {
-            return error.onePassenger ? Refusal::OnePassenger : Refusal::Total;
-        }
-        return Refusal::None;
+        const SeatToggle toggle = ToggleSeat(state, seats[seat], passengerText);
+        seats[seat] = toggle.color;
+        return toggle.refusal;
     }
 
     int occupied() const
@@ -70,15 +79,33 @@ TEST_F(LoadingFixture, RefreshOfTheBoxes)
         const char *crew, *cargo, *fuel;
         bool includeFuel;
         int expected;
+        int seats = 0; // occupied at the passenger box's text
+        const char *passenger = "84";
     } cases[] = {
-        {"81", "", "5518", false, 10950},    {"81", "", "5518", true, 16468},
-        {"", "", "5518", false, 10593},      {"81", "", "5518.5", true, 16468},
-        {"81", "", "9999", false, 10950},    {"81", "-100", "5518", false, 10730},
-        {"81", "500", "5518", false, 12052}, {"81 kg", "abc", "1,5", true, 10951},
+        {"81", "", "5518", false, 10950},
+        {"81", "", "5518", true, 16468},
+        {"", "", "5518", false, 10593},
+        {"81", "", "5518.5", true, 16468},
+        {"81", "", "9999", false, 10950},
+        {"81", "-100", "5518", false, 10730},
+        {"81", "500", "5518", false, 12052},
+        {"81 kg", "abc", "1,5", true, 10951},
+        // Only the sum has to fit: 20 passengers of 503 kg (22180 lbs) take
+        // 10950 past 32767, and -5000 kg of cargo (-11023 lbs) brings it back.
+        {"81", "-5000", "5518", false, 22107, 20, "503"},
+        {"81", "-5000", "5518", true, 27625, 20, "503"},
+        {"81", "-5000", "10660", true, 32767, 20, "503"},
+        // The same below: the cargo passes -32768, the fuel brings it back.
+        {"81", "-10000", "5518", true, -27758, 20, "-503"},
+        {"81", "-10000", "508", true, -32768, 20, "-503"},
+        // Two crew of 8000 kg and the empty weight make 45867 lbs on their own.
+        {"8000", "-6000", "5518", false, 32639},
+        {"-14000", "14863", "5518", false, 14398, 1, "14863"},
     };
     for (const auto &c : cases) {
+        occupyFresh(c.seats, c.passenger);
         const RefreshResult result = refresh(c.crew, c.cargo, c.fuel, c.includeFuel);
-        ASSERT_TRUE(result.weight) << c.crew << '|' << c.cargo << '|' << c.fuel;
+        ASSERT_TRUE(result.weight) << c.crew << '|' << c.cargo << '|' << c.fuel << '|' << c.seats;
         EXPECT_EQ(*result.weight, c.expected) << c.crew << '|' << c.cargo << '|' << c.fuel;
         EXPECT_EQ(state.CurrentWeight, c.expected);
         EXPECT_EQ(result.caption, "Current A/C Weight: " + std::to_string(c.expected) + " lbs");
@@ -227,6 +254,8 @@ TEST_F(LoadingFixture, RefreshNamesAnEntryOnlyWhenItsOwnWeightDoesNotFit)
         bool includeFuel;
         WeightFault fault;
         bool fuelOutOfRange;
+        int seats = 0; // occupied at the passenger box's text
+        const char *passenger = "84";
     } cases[] = {
         // A fuel text out of range is not counted while the fuel is off, only warned of.
         {"81", "", "32768", false, WeightFault::None, true},
@@ -242,14 +271,24 @@ TEST_F(LoadingFixture, RefreshNamesAnEntryOnlyWhenItsOwnWeightDoesNotFit)
         {"8000", "", "5518", false, Above, false},
         {"-14000", "", "5518", false, Below, false},
         {"15000", "", "5518", false, WeightFault::Crew, false},
+        // The exact sum, not the step that passes an end, names the side:
+        // 10950 + 22180 and 10950 - 22180 - 22046 are out of range for good,
+        // and two crew of -14000 kg (-51136 lbs with the empty weight) are
+        // outweighed by what follows.
+        {"81", "", "5518", false, Above, false, 20, "503"},
+        {"81", "-5000", "10661", true, Above, false, 20, "503"},
+        {"81", "-10000", "5518", false, Below, false, 20, "-503"},
+        {"81", "-10000", "507", true, Below, false, 20, "-503"},
+        {"-14000", "14863", "32767", true, Above, false, 1, "14863"},
         {"15000", "14864", "5518", false, WeightFault::Cargo, false},
         {"99999999999999999999", "", "5518", false, WeightFault::Crew, false},
         {"-1e999", "", "5518", false, WeightFault::None, false},
     };
     for (const auto &c : cases) {
+        occupyFresh(c.seats, c.passenger);
         const RefreshResult result = refresh(c.crew, c.cargo, c.fuel, c.includeFuel);
         const std::string row = std::string(c.crew) + '|' + c.cargo + '|' + c.fuel + '|'
-            + (c.includeFuel ? "on" : "off");
+            + (c.includeFuel ? "on" : "off") + '|' + std::to_string(c.seats) + 'x' + c.passenger;
         EXPECT_EQ(result.fault, c.fault) << row;
         EXPECT_EQ(result.fuelOutOfRange, c.fuelOutOfRange) << row;
         EXPECT_EQ(result.weight.has_value(), c.fault == WeightFault::None) << row;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <string>
 
 using namespace tarvelle;
@@ -143,7 +144,7 @@ TEST(RoundWeight, FailsOutsideTheRange)
          {32767.5, 32768.0, -32768.51, -32769.0, 1e300, -1e300,
           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
           std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_THROW(RoundWeight(value), OverflowError) << value;
+        EXPECT_EQ(RoundWeight(value), std::nullopt) << value;
 }
 
 TEST(KilogramsToPounds, FollowTheWorkedExamples)
@@ -165,8 +166,8 @@ TEST(KilogramsToPounds, FollowTheWorkedExamples)
                  {"3800", 8378}};
     for (const auto &c : cases)
         EXPECT_EQ(RoundWeight(ReadNumber(c.kilograms) * KgToLbs), c.pounds) << c.kilograms;
-    EXPECT_THROW(RoundWeight(ReadNumber("14864") * KgToLbs), OverflowError);
-    EXPECT_THROW(RoundWeight(ReadNumber("-14864") * KgToLbs), OverflowError);
+    EXPECT_EQ(RoundWeight(ReadNumber("14864") * KgToLbs), std::nullopt);
+    EXPECT_EQ(RoundWeight(ReadNumber("-14864") * KgToLbs), std::nullopt);
 }
 
 TEST(CheckedArithmetic, NeverWraps)
@@ -176,13 +177,13 @@ TEST(CheckedArithmetic, NeverWraps)
     EXPECT_EQ(CheckedMultiply(20, 1109), 22180);
     EXPECT_EQ(CheckedMultiply(-1, 32767), -32767);
     EXPECT_EQ(CheckedMultiply(-1, -32767), 32767);
-    EXPECT_THROW(CheckedAdd(32767, 1), OverflowError);
-    EXPECT_THROW(CheckedAdd(-32768, -1), OverflowError);
-    EXPECT_THROW(CheckedSubtract(-32768, 1), OverflowError);
-    EXPECT_THROW(CheckedSubtract(0, -32768), OverflowError);
-    EXPECT_THROW(CheckedMultiply(17, 2000), OverflowError);
-    EXPECT_THROW(CheckedMultiply(-1, -32768), OverflowError);
-    EXPECT_THROW(CheckedMultiply(-32768, -32768), OverflowError);
+    EXPECT_EQ(CheckedAdd(32767, 1), std::nullopt);
+    EXPECT_EQ(CheckedAdd(-32768, -1), std::nullopt);
+    EXPECT_EQ(CheckedSubtract(-32768, 1), std::nullopt);
+    EXPECT_EQ(CheckedSubtract(0, -32768), std::nullopt);
+    EXPECT_EQ(CheckedMultiply(17, 2000), std::nullopt);
+    EXPECT_EQ(CheckedMultiply(-1, -32768), std::nullopt);
+    EXPECT_EQ(CheckedMultiply(-32768, -32768), std::nullopt);
 }
 
 TEST(IntegerText, IsPlainDigits)

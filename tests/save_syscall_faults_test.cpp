@@ -40,7 +40,7 @@ LoadingState Loading(int seats, std::array<SeatColor, SeatCount> &colors)
     LoadState(state, StartCrewText);
     colors.fill(EmptySeatColor);
     for (int seat = 0; seat < seats; ++seat)
-        colors[std::size_t(seat)] = ToggleSeat(state, colors[std::size_t(seat)], "84");
+        colors[std::size_t(seat)] = ToggleSeat(state, colors[std::size_t(seat)], "84").color;
     return state;
 }
 

@@ -42,7 +42,7 @@ protected:
         fs::create_directory(folder);
         LoadState(state, StartCrewText);
         seats.fill(EmptySeatColor);
-        seats[0] = ToggleSeat(state, seats[0], "84");
+        seats[0] = ToggleSeat(state, seats[0], "84").color;
         expected = ComposeLoadFile(state, seats, "250").bytes;
     }
     void TearDown() override

@@ -118,7 +118,7 @@ protected:
         fs::create_directories(base);
         LoadState(state, StartCrewText);
         colors.fill(EmptySeatColor);
-        colors[0] = ToggleSeat(state, colors[0], "84");
+        colors[0] = ToggleSeat(state, colors[0], "84").color;
         expected = ComposeLoadFile(state, colors, Cargo).bytes;
     }
     void TearDown() override

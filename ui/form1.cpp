@@ -288,17 +288,16 @@ void Form1::changeCrewWeight()
 void Form1::toggleSeat(SeatButton *seat)
 {
     guarded([this, seat] {
-        try {
-            seat->setColor(
-                ToggleSeat(m_state, seat->color(), m_passengerWeight->text().toStdString()));
-        } catch (const SeatWeightError &error) {
-            report((error.onePassenger
+        const SeatToggle toggle
+            = ToggleSeat(m_state, seat->color(), m_passengerWeight->text().toStdString());
+        seat->setColor(toggle.color);
+        if (toggle.refusal != SeatRefusal::None)
+            report((toggle.refusal == SeatRefusal::OnePassenger
                         ? tr("One passenger's weight is out of range, so %1 was left as it was. "
                              "Check the average passenger weight.")
                         : tr("The passengers' total weight is out of range, so %1 was left as "
                              "it was. Check the average passenger weight."))
                        .arg(seat->seatName()));
-        }
     });
 }
 

@@ -33,8 +33,8 @@ constexpr Station Captain {"27.000, -2.250, 1.750", "Captain"};
 constexpr Station FirstOfficer {"27.000, 2.250, 1.750", "First Officer"};
 constexpr Station CargoBay {"-32.500, -2.250, 1.750", "Aft Cargo Bay"};
 
-// The end of the range a sum that does not fit has passed.
-Fault passed(double sum)
+// The end of the range beyond which a sum that does not fit lies.
+Fault passed(std::int64_t sum)
 {
     return sum > 0 ? Fault::TotalAbove : Fault::TotalBelow;
 }
@@ -125,9 +125,10 @@ bool LoaderModel::crewBoxChanged()
 }
 
 // An entry is at fault only when its own pounds (the fuel while counted, the
-// cargo, one crew member) do not fit; otherwise the step that leaves the
-// range says which end it passed: both crew members and the empty aircraft
-// as one rounded double, then the passengers, the cargo and the fuel.
+// cargo, one crew member) do not fit; otherwise the weight shows when the
+// exact sum fits, and the side the sum lies on is named when it does not:
+// both crew members and the empty aircraft as one rounded double, the
+// passengers, the cargo and the fuel, in any order.
 Weight LoaderModel::refresh()
 {
     const auto fuel = roundPounds(readNumber(text(FuelBox)));
@@ -145,20 +146,14 @@ Weight LoaderModel::refresh()
         return weight;
 
     const double crewAndEmpty = readNumber(text(CrewBox)) * 2 * PoundsPerKilogram + emptyWeight;
-    const auto start = roundPounds(crewAndEmpty);
-    if (!start) {
-        weight.fault = passed(crewAndEmpty);
+    std::int64_t sum = std::llrint(crewAndEmpty); // halves to even
+    for (const int term : {passengerWeight, *cargo, includeFuel ? *fuel : 0})
+        sum += term;
+    weight.pounds = inRange(sum);
+    if (!weight.pounds) {
+        weight.fault = passed(sum);
         return weight;
     }
-    std::int64_t sum = *start;
-    for (const int term : {passengerWeight, *cargo, includeFuel ? *fuel : 0}) {
-        sum += term;
-        if (!inRange(sum)) {
-            weight.fault = passed(double(sum));
-            return weight;
-        }
-    }
-    weight.pounds = int(sum);
     currentWeight = *weight.pounds;
     cargoWeight = *cargo;
     if (fuel)

@@ -42,7 +42,7 @@ inline constexpr std::size_t SeatCount = 20;
 inline constexpr std::size_t AttendantSeat = 19;
 
 // Why the weight is not shown: an entry whose own pounds do not fit, or, each
-// entry fitting, a sum that passes one end of the range.
+// entry fitting, an exact sum that lies beyond one end of the range.
 enum class Fault { None, Fuel, Cargo, Crew, TotalAbove, TotalBelow };
 inline constexpr std::size_t FaultKinds = 6;
 
