@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "boxinputfilter.h"
 #include "fixedstatekeeper.h"
 #include "loadercontrols.h"
 #include "outlineline.h"
@@ -125,6 +126,7 @@ QWidget *createControl(const ControlPlace &place, Form1 *form)
     case ControlKind::TextBox: {
         auto *box = new QLineEdit(text, form);
         box->setAccessibleName(Form1::tr(place.accessibleName));
+        BoxInputFilter::applyTo(box);
         widget = box;
         break;
     }
