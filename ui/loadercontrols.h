@@ -157,8 +157,7 @@ constexpr bool boxesAndOnlyBoxesHaveNames()
 
 } // namespace loadercontrols_checks
 
-static_assert(loadercontrols_checks::namesAreUnique(),
-              "two controls of the loader share a name");
+static_assert(loadercontrols_checks::namesAreUnique(), "two controls of the loader share a name");
 static_assert(loadercontrols_checks::focusOrderHoldsEachOnce(),
               "FocusOrder must name every seat, box and button once, and nothing else");
 static_assert(loadercontrols_checks::boxesAndOnlyBoxesHaveNames(),
