@@ -42,7 +42,7 @@ struct ControlPlace
     ControlKind kind;
     std::string_view text; // the caption, or the box's start text
     TwipRect place;
-    Fill fill = Fill::Opaque;
+    Fill fill = Fill::Opaque; // labels; the boxes and buttons paint their own faces
     // What a screen reader names a box by, what it holds and its unit; the
     // other controls are named by their captions.
     const char *accessibleName = nullptr;
