@@ -14,16 +14,20 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 using namespace tarvelle;
 
@@ -226,9 +230,11 @@ private:
     }
     bool click(const char *name);
     bool type(const char *box, const QString &text);
-    // Selects all of a box's text and types `text` over it key by key, or
-    // pastes it from the clipboard with Ctrl+V.
-    bool enter(const char *box, const QString &text, bool paste);
+    // How text reaches a box.
+    enum Entry { Typed, Pasted, FromInputMethod };
+    // Selects all of a box's text and types `text` over it key by key, pastes
+    // it from the clipboard with Ctrl+V, or commits it as an input method does.
+    bool enter(const char *box, const QString &text, Entry how);
     QString caption() const { return control<QLabel>("lblCurrentWeight")->text(); }
     // The caption after one more tick of Timer1.
     QString refreshedCaption()
@@ -282,14 +288,20 @@ bool Form1Test::type(const char *box, const QString &text)
     return edit->text() == text;
 }
 
-bool Form1Test::enter(const char *box, const QString &text, bool paste)
+bool Form1Test::enter(const char *box, const QString &text, Entry how)
 {
     auto *edit = control<QLineEdit>(box);
     if (!edit)
         return false;
     ::click(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    if (paste) {
+    if (how == FromInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        return true;
+    }
+    if (how == Pasted) {
         QGuiApplication::clipboard()->setText(text);
         if (QGuiApplication::clipboard()->text() != text)
             return false;
@@ -974,29 +986,31 @@ void Form1Test::crewWeightFromStartText()
 void Form1Test::boxTakesWhatItShows_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<bool>("paste");
+    QTest::addColumn<int>("how");
     QTest::addColumn<QString>("entered");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("weight");
     QTest::addColumn<int>("passenger");
     QTest::addColumn<int>("crew");
     QTest::addColumn<int>("cargo");
-    for (const bool paste : {false, true}) {
+    const std::pair<Entry, const char *> ways[]
+        = {{Typed, "typed"}, {Pasted, "pasted"}, {FromInputMethod, "from an input method"}};
+    for (const auto &[how, name] : ways) {
         for (const BoxEntry &entry : boxEntries) {
-            QTest::addRow("%s, %s", entry.what, paste ? "pasted" : "typed")
-                << QString::fromLatin1(entry.box) << paste << QStringView(entry.entered).toString()
-                << QStringView(entry.shown).toString() << entry.weight << entry.passenger
-                << entry.crew << entry.cargo;
+            QTest::addRow("%s, %s", entry.what, name)
+                << QString::fromLatin1(entry.box) << int(how)
+                << QStringView(entry.entered).toString() << QStringView(entry.shown).toString()
+                << entry.weight << entry.passenger << entry.crew << entry.cargo;
         }
     }
 }
 
-// What a box holds is what it shows, whether typed or pasted, and the
+// What a box holds is what it shows, however the text came, and the
 // refresh, the seat toggle, the crew box and Save all read that.
 void Form1Test::boxTakesWhatItShows()
 {
     QFETCH(QString, box);
-    QFETCH(bool, paste);
+    QFETCH(int, how);
     QFETCH(QString, entered);
     QFETCH(QString, shown);
     QFETCH(int, weight);
@@ -1005,8 +1019,18 @@ void Form1Test::boxTakesWhatItShows()
     QFETCH(int, cargo);
 
     QVERIFY(open());
-    QVERIFY(enter(qPrintable(box), entered, paste));
     auto *edit = control<QLineEdit>(qPrintable(box));
+    QVERIFY(edit);
+    // The rules read the box at each change (the crew box at once): it never
+    // holds, even for a moment, a character that it does not show at the end.
+    QSignalSpy changes(edit, &QLineEdit::textChanged);
+    QVERIFY(enter(qPrintable(box), entered, Entry(how)));
+    QVERIFY(!changes.isEmpty());
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        const QString text = change.at(0).toString();
+        QVERIFY2(std::all_of(text.begin(), text.end(), [&](QChar c) { return shown.contains(c); }),
+                 qPrintable(text.toUtf8().toPercentEncoding()));
+    }
     QCOMPARE(edit->text(), shown);
     QCOMPARE(edit->displayText(), shown);
     QCOMPARE(edit->cursorPosition(), shown.size());
