@@ -9,19 +9,25 @@
 #include "seatbutton.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 using namespace tarvelle;
 
@@ -96,6 +102,54 @@ const char *const seatNames[]
     = {"clk1a", "clk1b", "clk2a", "clk2b", "clk3a", "clk3B", "clk4a", "clk4b", "clk5a", "clk5b",
        "clk6A", "clk6B", "clk7a", "clk7b", "clk8a", "clk8b", "clk9a", "clk9b", "clk9c", "clkFA"};
 
+// Texts entered into a box, and what the window makes of them with seat 1A
+// taken and the fuel in.
+struct BoxEntry
+{
+    const char *what;
+    const char *box;
+    std::u16string_view entered;
+    std::u16string_view shown; // what the box holds and shows
+    int weight; // the current weight, in lbs
+    int passenger; // what Save writes, in lbs
+    int crew;
+    int cargo;
+};
+
+using namespace std::string_view_literals; // a NUL inside a text
+
+const BoxEntry boxEntries[] = {
+    // The cargo box as a user found it: a direction mark or override hides
+    // in the text, a no-break space looks like the blank it is, full-width
+    // digits look like the ones they stand for.
+    {"right-to-left mark", "txtCargo", u"\u200F84", u"84", 16838, 185, 179, 185},
+    {"right-to-left override", "txtCargo", u"\u202E48", u"48", 16759, 185, 179, 106},
+    {"no-break space", "txtCargo", u"\u00A084", u" 84", 16838, 185, 179, 185},
+    {"full-width digits", "txtCargo", u"\uFF11\uFF12\uFF13", u"123", 16924, 185, 179, 271},
+    // Every other character that does not show, anywhere in the text.
+    {"NUL between digits", "txtCargo", u"8\u00004"sv, u"84", 16838, 185, 179, 185},
+    {"zero-width space between digits", "txtCargo", u"8\u200B4", u"84", 16838, 185, 179, 185},
+    {"byte-order mark, joiners and isolates", "txtCargo", u"\uFEFF\u2066\u200D8\u200C4\u2069\u200E",
+     u"84", 16838, 185, 179, 185},
+    {"embeddings and a tab", "txtCargo", u"\u202A\t8\u202B4\u202C", u"84", 16838, 185, 179, 185},
+    {"full-width sign and period", "txtCargo", u"\uFF0D\uFF11\uFF12\uFF0E\uFF15", u"-12.5", 16625,
+     185, 179, -28},
+    {"full-width plus, narrow no-break space", "txtCargo", u"\u202F\uFF0B\uFF19", u" +9", 16673,
+     185, 179, 20},
+    {"figure spaces", "txtCargo", u"\u2007\u200784", u"  84", 16838, 185, 179, 185},
+    // Text a user can see stays as it is and reads as it did.
+    {"unit after the number", "txtCargo", u"84 kg", u"84 kg", 16838, 185, 179, 185},
+    {"Arabic-Indic digits", "txtCargo", u"\u0668\u0664", u"\u0668\u0664", 16653, 185, 179, 0},
+    {"letters and a full-width comma", "txtCargo", u"abc\uFF0C\u00E9", u"abc\uFF0C\u00E9", 16653,
+     185, 179, 0},
+    // The other boxes take text in the same way.
+    {"passenger box", "txtAvgPassengerWeight", u"\u200E\uFF19\uFF10", u"90", 16666, 198, 179, 0},
+    {"crew box", "txtAvgCrewWeight", u"\u202D9\u00A00", u"9 0", 16336, 185, 20, 0},
+    {"crew box, full-width", "txtAvgCrewWeight", u"\u2068\uFF19\uFF10", u"90", 16693, 185, 198, 0},
+    {"fuel box", "txtFuel", u"\u00A0\u200F5000", u" 5000", 16135, 185, 179, 0},
+    {"fuel box, full-width", "txtFuel", u"\uFF16\uFF10\uFF10\uFF10", u"6000", 17135, 185, 179, 0},
+};
+
 QString loadFilePath(const QTemporaryDir &dir)
 {
     return dir.filePath(QStringLiteral("new_loads.txt"));
@@ -160,6 +214,8 @@ private slots:
     void refusedSave();
     void resetEmptiesSeatMap();
     void crewWeightFromStartText();
+    void boxTakesWhatItShows_data();
+    void boxTakesWhatItShows();
 
     void workingDirectory_data();
     void workingDirectory();
@@ -174,6 +230,11 @@ private:
     }
     bool click(const char *name);
     bool type(const char *box, const QString &text);
+    // How text reaches a box.
+    enum Entry { Typed, Pasted, FromInputMethod };
+    // Selects all of a box's text and types `text` over it key by key, pastes
+    // it from the clipboard with Ctrl+V, or commits it as an input method does.
+    bool enter(const char *box, const QString &text, Entry how);
     QString caption() const { return control<QLabel>("lblCurrentWeight")->text(); }
     // The caption after one more tick of Timer1.
     QString refreshedCaption()
@@ -225,6 +286,38 @@ bool Form1Test::type(const char *box, const QString &text)
     else
         QTest::keyClicks(edit, text);
     return edit->text() == text;
+}
+
+bool Form1Test::enter(const char *box, const QString &text, Entry how)
+{
+    auto *edit = control<QLineEdit>(box);
+    if (!edit)
+        return false;
+    ::click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (how == FromInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        return true;
+    }
+    if (how == Pasted) {
+        QGuiApplication::clipboard()->setText(text);
+        if (QGuiApplication::clipboard()->text() != text)
+            return false;
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        return true;
+    }
+    // One key event for each character, as a keyboard layout or an input
+    // method sends it; ASCII with its own key.
+    for (const char32_t character : text.toUcs4()) {
+        const QString typed = QString::fromUcs4(&character, 1);
+        if (character > U' ' && character < 0x7f)
+            QTest::keyClicks(edit, typed);
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
+    }
+    return true;
 }
 
 void Form1Test::controlTable_data()
@@ -888,6 +981,72 @@ void Form1Test::crewWeightFromStartText()
              QByteArray("station_load.0=179.000, 27.000, -2.250, 1.750 // Captain\r\n"
                         "station_load.1=179.000, 27.000, 2.250, 1.750 // First Officer\r\n"
                         "station_load.2=0.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n"));
+}
+
+void Form1Test::boxTakesWhatItShows_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<int>("passenger");
+    QTest::addColumn<int>("crew");
+    QTest::addColumn<int>("cargo");
+    const std::pair<Entry, const char *> ways[]
+        = {{Typed, "typed"}, {Pasted, "pasted"}, {FromInputMethod, "from an input method"}};
+    for (const auto &[how, name] : ways) {
+        for (const BoxEntry &entry : boxEntries) {
+            QTest::addRow("%s, %s", entry.what, name)
+                << QString::fromLatin1(entry.box) << int(how)
+                << QStringView(entry.entered).toString() << QStringView(entry.shown).toString()
+                << entry.weight << entry.passenger << entry.crew << entry.cargo;
+        }
+    }
+}
+
+// What a box holds is what it shows, however the text came, and the
+// refresh, the seat toggle, the crew box and Save all read that.
+void Form1Test::boxTakesWhatItShows()
+{
+    QFETCH(QString, box);
+    QFETCH(int, how);
+    QFETCH(QString, entered);
+    QFETCH(QString, shown);
+    QFETCH(int, weight);
+    QFETCH(int, passenger);
+    QFETCH(int, crew);
+    QFETCH(int, cargo);
+
+    QVERIFY(open());
+    auto *edit = control<QLineEdit>(qPrintable(box));
+    QVERIFY(edit);
+    // The rules read the box at each change (the crew box at once): it never
+    // holds, even for a moment, a character that it does not show at the end.
+    QSignalSpy changes(edit, &QLineEdit::textChanged);
+    QVERIFY(enter(qPrintable(box), entered, Entry(how)));
+    QVERIFY(!changes.isEmpty());
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        const QString text = change.at(0).toString();
+        QVERIFY2(std::all_of(text.begin(), text.end(), [&](QChar c) { return shown.contains(c); }),
+                 qPrintable(text.toUtf8().toPercentEncoding()));
+    }
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->displayText(), shown);
+    QCOMPARE(edit->cursorPosition(), shown.size());
+
+    QVERIFY(click("clk1a"));
+    QVERIFY(click("Check1"));
+    QCOMPARE(refreshedCaption(), QStringLiteral("Current A/C Weight: %1 lbs").arg(weight));
+    QVERIFY(click("clkSave"));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+    const QString expected
+        = QStringLiteral("station_load.0=%1.000, 20.250, 2.250, 1.750 // Seat 1A\r\n"
+                         "station_load.1=%2.000, 27.000, -2.250, 1.750 // Captain\r\n"
+                         "station_load.2=%2.000, 27.000, 2.250, 1.750 // First Officer\r\n"
+                         "station_load.3=%3.000, -32.500, -2.250, 1.750 // Aft Cargo Bay\r\n");
+    QCOMPARE(readFile(loadFilePath(*m_dir)),
+             expected.arg(passenger).arg(crew).arg(cargo).toLatin1());
 }
 
 void Form1Test::workingDirectory_data()

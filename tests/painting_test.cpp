@@ -17,11 +17,13 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -175,6 +177,8 @@ private slots:
     void captionShift();
     void focusIndicator_data();
     void focusIndicator();
+    void captionBesideBox_data();
+    void captionBesideBox();
     void outlineLines_data();
     void outlineLines();
     void splashPicture();
@@ -407,22 +411,29 @@ void PaintingTest::focusIndicator_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("pressed"); // the check box checked, the seat occupied
-    for (const char *name : {"clkReset", "clkSave", "Check1", "txtAvgPassengerWeight",
-                             "txtAvgCrewWeight", "txtCargo", "txtFuel", "clk1a", "clkFA"})
-        QTest::newRow(name) << QString::fromLatin1(name) << false;
-    QTest::newRow("Check1, checked") << QStringLiteral("Check1") << true;
-    QTest::newRow("clkFA, occupied") << QStringLiteral("clkFA") << true;
+    // How many pixels of the control's right side lie under its caption: the
+    // passenger and crew boxes end at 161 and their "kg" captions start at 160.
+    QTest::addColumn<int>("underCaption");
+    for (const char *name :
+         {"clkReset", "clkSave", "Check1", "txtCargo", "txtFuel", "clk1a", "clkFA"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false << 0;
+    for (const char *name : {"txtAvgPassengerWeight", "txtAvgCrewWeight"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false << 1;
+    QTest::newRow("Check1, checked") << QStringLiteral("Check1") << true << 0;
+    QTest::newRow("clkFA, occupied") << QStringLiteral("clkFA") << true << 0;
 }
 
 // The focus indicator of every kind of control, as the accessibility
-// guidelines measure it: going in from the control's outline, the focus
-// changes pixels to colours 3:1 or more away from what they showed without it,
-// at least a pixel's worth of them (in whole device pixels), from at least
-// half the points of the outline.
+// guidelines measure it: going in from the outline of what the control shows,
+// the focus changes pixels to colours 3:1 or more away from what they showed
+// without it, at least a pixel's worth of them (in whole device pixels), and
+// all round: at every point of the outline as many as along most of it, so
+// that no caption or neighbour thins the ring anywhere.
 void PaintingTest::focusIndicator()
 {
     QFETCH(QString, name);
     QFETCH(bool, pressed);
+    QFETCH(int, underCaption);
     QVERIFY(openLoader());
     auto *target = control<QWidget>(qPrintable(name));
     QVERIFY(target);
@@ -438,7 +449,8 @@ void PaintingTest::focusIndicator()
     const QImage with = shownPixels(target);
     const qreal ratio = with.devicePixelRatio();
 
-    const QRect place(target->mapTo(m_form.get(), QPoint(0, 0)), target->size());
+    const QRect place = QRect(target->mapTo(m_form.get(), QPoint(0, 0)), target->size())
+                            .adjusted(0, 0, -underCaption, 0);
     const QRect device(
         QPoint(qRound(place.left() * ratio), qRound(place.top() * ratio)),
         QPoint(qRound((place.right() + 1) * ratio) - 1, qRound((place.bottom() + 1) * ratio) - 1));
@@ -446,34 +458,113 @@ void PaintingTest::focusIndicator()
     // How far in an indicator may lie: the seats' ring is three to five units
     // in, and captions and text begin further in still.
     const int reach = 5 * qRound(ratio);
-    // Each point of the outline with the direction inwards from it.
+    // Each point of the outline with the direction inwards from it, but for
+    // those within `reach` of a corner, whose way straight in may pass beside
+    // a ring drawn a few pixels inside the outline (the seats').
     struct Step
     {
         QPoint start;
         QPoint inwards;
     };
     QList<Step> outline;
-    for (int x = device.left(); x <= device.right(); ++x) {
+    for (int x = device.left() + reach; x <= device.right() - reach; ++x) {
         outline.append({QPoint(x, device.top()), QPoint(0, 1)});
         outline.append({QPoint(x, device.bottom()), QPoint(0, -1)});
     }
-    for (int y = device.top(); y <= device.bottom(); ++y) {
+    for (int y = device.top() + reach; y <= device.bottom() - reach; ++y) {
         outline.append({QPoint(device.left(), y), QPoint(1, 0)});
         outline.append({QPoint(device.right(), y), QPoint(-1, 0)});
     }
-    int covered = 0;
+    QList<int> strength; // at each point of the outline
     for (const Step &step : outline) {
         int strong = 0;
         for (int depth = 0; depth < reach; ++depth) {
             const QPoint point = step.start + step.inwards * depth;
             strong += contrast(with.pixelColor(point), without.pixelColor(point)) >= 3;
         }
-        covered += strong >= thickness;
+        strength << strong;
     }
-    const double share = double(covered) / double(outline.size());
-    qInfo("%s: %.0f %% of the outline at 3:1 or more", qPrintable(name), share * 100);
-    QVERIFY2(share >= 0.5,
-             qPrintable(QStringLiteral("%1 % of the outline").arg(qRound(share * 100))));
+    QList<int> sorted = strength;
+    std::sort(sorted.begin(), sorted.end());
+    const int usual = sorted[sorted.size() / 2];
+    qInfo("%s: %d device pixels at 3:1 or more at most points of the outline, %d at the least",
+          qPrintable(name), usual, sorted.first());
+    QVERIFY2(usual >= thickness, qPrintable(QString::number(usual)));
+    for (qsizetype index = 0; index < outline.size(); ++index) {
+        const QPoint at = outline[index].start;
+        QVERIFY2(strength[index] >= usual,
+                 qPrintable(QStringLiteral("%1 device pixels in from (%2,%3), %4 elsewhere")
+                                .arg(strength[index])
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(usual)));
+    }
+}
+
+void PaintingTest::captionBesideBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    // The "kg" captions of the passenger and crew boxes start a pixel inside
+    // them, the transparent one and the opaque one; the others stand clear.
+    QTest::newRow("Label4") << "txtAvgPassengerWeight"
+                            << "Label4";
+    QTest::newRow("Label5") << "txtAvgCrewWeight"
+                            << "Label5";
+    QTest::newRow("Label2") << "txtCargo"
+                            << "Label2";
+    QTest::newRow("Label9") << "txtFuel"
+                            << "Label9";
+}
+
+// A box's caption shows whole beside it, with the focus on the box and
+// without: the window shows the caption as the caption alone paints itself
+// on the window's background, and nothing of the box or its ring.
+void PaintingTest::captionBesideBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QVERIFY(openLoader());
+    auto *target = control<QWidget>(qPrintable(box));
+    auto *label = control<QWidget>(qPrintable(caption));
+    QVERIFY(target && label);
+
+    // The caption by itself, laid on the window's background.
+    QImage alone = label->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = alone.devicePixelRatio();
+    alone.setDevicePixelRatio(1);
+    QImage expected(alone.size(), QImage::Format_RGB32);
+    expected.fill(m_form->palette().color(QPalette::Window));
+    QPainter(&expected).drawImage(0, 0, alone);
+
+    const QPoint at = label->mapTo(m_form.get(), QPoint(0, 0));
+    const QRect device(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)), expected.size());
+    for (const bool focused : {false, true}) {
+        (focused ? target : control<QWidget>("clk5a"))->setFocus();
+        QCOMPARE(target->hasFocus(), focused);
+        const QImage shown = shownPixels(target).copy(device);
+        QCOMPARE(shown.size(), expected.size());
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor want = expected.pixelColor(x, y);
+                const QColor got = shown.pixelColor(x, y);
+                // Text blended straight onto the window and through a
+                // transparent picture may differ by a rounding step.
+                const int difference = std::max({std::abs(want.red() - got.red()),
+                                                 std::abs(want.green() - got.green()),
+                                                 std::abs(want.blue() - got.blue())});
+                if (difference > 2) {
+                    QFAIL(qPrintable(QStringLiteral("%1 focused %2: at device (%3,%4) of the "
+                                                    "caption %5, not %6")
+                                         .arg(box)
+                                         .arg(focused)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(describe(got), describe(want))));
+                }
+            }
+        }
+    }
 }
 
 void PaintingTest::outlineLines_data()

@@ -11,6 +11,44 @@
 
 #include <cmath>
 
+namespace {
+
+// The part of `rect`, in `widget`'s coordinates, that the controls stacked
+// above the widget leave in view, cut back on the side where one of them lies
+// over its edge: the loader's "kg" captions start a pixel inside the passenger
+// and crew boxes. A box is drawn whole in it, frame, ring and text, and covers
+// no caption; what it leaves shows the window behind.
+QRect uncoveredPart(const QWidget *widget, QRect rect)
+{
+    const QWidget *parent = widget ? widget->parentWidget() : nullptr;
+    if (!parent || widget->isWindow())
+        return rect;
+    const QObjectList &siblings = parent->children();
+    for (qsizetype index = siblings.indexOf(widget) + 1; index < siblings.size(); ++index) {
+        const auto *sibling = qobject_cast<const QWidget *>(siblings[index]);
+        if (!sibling || sibling->isWindow() || !sibling->isVisible())
+            continue;
+        const QRect over = sibling->geometry().translated(-widget->pos()).intersected(rect);
+        if (over.isEmpty())
+            continue;
+        // A strip along the side it is thinner across.
+        if (over.width() <= over.height()) {
+            if (over.right() == rect.right())
+                rect.setRight(over.left() - 1);
+            else if (over.left() == rect.left())
+                rect.setLeft(over.right() + 1);
+        } else {
+            if (over.bottom() == rect.bottom())
+                rect.setBottom(over.top() - 1);
+            else if (over.top() == rect.top())
+                rect.setTop(over.bottom() + 1);
+        }
+    }
+    return rect;
+}
+
+} // namespace
+
 FocusStyle::FocusStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 { }
@@ -37,12 +75,30 @@ void FocusStyle::drawControl(ControlElement element, const QStyleOption *option,
 void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                                QPainter *painter, const QWidget *widget) const
 {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+    if (element != PE_PanelLineEdit || !frame || !qobject_cast<const QLineEdit *>(widget)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionFrame shown = *frame;
+    shown.rect = uncoveredPart(widget, frame->rect);
+    QProxyStyle::drawPrimitive(element, &shown, painter, widget);
     // The box's text is drawn after its panel, inside the frame, so the ring
     // never covers a letter or the cursor.
-    if (element == PE_PanelLineEdit && (option->state & State_HasFocus)
-        && qobject_cast<const QLineEdit *>(widget))
-        drawFocusRing(painter, option->rect, option->palette);
+    if (shown.state & State_HasFocus)
+        drawFocusRing(painter, shown.rect, shown.palette);
+}
+
+// A box's text lies inside the frame drawn in the part of the box that shows.
+QRect FocusStyle::subElementRect(SubElement element, const QStyleOption *option,
+                                 const QWidget *widget) const
+{
+    const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+    if (element != SE_LineEditContents || !frame || !qobject_cast<const QLineEdit *>(widget))
+        return QProxyStyle::subElementRect(element, option, widget);
+    QStyleOptionFrame shown = *frame;
+    shown.rect = uncoveredPart(widget, frame->rect);
+    return QProxyStyle::subElementRect(element, &shown, widget);
 }
 
 // Over the control's own frame, from its outer edge inwards: a ring in the

@@ -1,6 +1,8 @@
 #include "form1.h"
 
+#include "boxinputfilter.h"
 #include "fixedstatekeeper.h"
+#include "loadercontrols.h"
 #include "outlineline.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
@@ -29,9 +31,9 @@ constexpr int pixels(int twips)
     return twips / 15;
 }
 
-QRect twipRect(int left, int top, int width, int height)
+QRect twipRect(const TwipRect &place)
 {
-    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+    return QRect(pixels(place.left), pixels(place.top), pixels(place.width), pixels(place.height));
 }
 
 QString latin1(std::string_view text)
@@ -102,6 +104,47 @@ QString shownName(const std::filesystem::path &path)
     return QString::fromStdString(platform::DisplayName(path));
 }
 
+// One of the loader's controls other than the seats, in its place on `form`.
+QWidget *createControl(const ControlPlace &place, Form1 *form)
+{
+    QWidget *widget = nullptr;
+    const QString text = latin1(place.text);
+    switch (place.kind) {
+    case ControlKind::Label:
+    case ControlKind::WeightLabel: {
+        auto *label = new QLabel(text, form);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAutoFillBackground(place.fill == Fill::Opaque);
+        if (place.kind == ControlKind::WeightLabel) {
+            QPalette weightPalette = form->palette();
+            weightPalette.setColor(QPalette::WindowText, weightTextColor);
+            label->setPalette(weightPalette);
+        }
+        widget = label;
+        break;
+    }
+    case ControlKind::TextBox: {
+        auto *box = new QLineEdit(text, form);
+        box->setAccessibleName(Form1::tr(place.accessibleName));
+        BoxInputFilter::applyTo(box);
+        widget = box;
+        break;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::Switch: {
+        auto *button = new QPushButton(text, form);
+        button->setCheckable(place.kind == ControlKind::Switch);
+        button->setAutoDefault(false);
+        ReturnKeyFilter::applyTo(button);
+        widget = button;
+        break;
+    }
+    }
+    widget->setObjectName(latin1(place.name));
+    widget->setGeometry(twipRect(place.place));
+    return widget;
+}
+
 } // namespace
 
 Form1::Form1(const QString &programDirectory, QWidget *parent)
@@ -129,59 +172,18 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
         widget->setObjectName(QLatin1String(line.name));
     }
 
-    auto label = [this](const char *name, const char *text, QRect place, bool opaque) {
-        auto *widget = new QLabel(QLatin1String(text), this);
-        widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(place);
-        widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget->setAutoFillBackground(opaque);
-        return widget;
-    };
-    // A screen reader names each box by what it holds and its unit.
-    auto textBox = [this](const char *name, std::string_view text, QRect place,
-                          const QString &accessibleName) {
-        auto *widget = new QLineEdit(latin1(text), this);
-        widget->setObjectName(QLatin1String(name));
-        widget->setAccessibleName(accessibleName);
-        widget->setGeometry(place);
-        return widget;
-    };
-    auto pushButton = [this](const char *name, const char *caption, QRect place) {
-        auto *widget = new QPushButton(QLatin1String(caption), this);
-        widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(place);
-        widget->setAutoDefault(false);
-        ReturnKeyFilter::applyTo(widget);
-        return widget;
-    };
-
-    QPalette weightPalette = palette();
-    weightPalette.setColor(QPalette::WindowText, weightTextColor);
-    m_currentWeight
-        = label("lblCurrentWeight", "Current A/C Weight", twipRect(120, 120, 2295, 255), true);
-    m_currentWeight->setPalette(weightPalette);
-    m_emptyWeight
-        = label("lblEmptyWeight", "A/C Empty Weight", twipRect(2520, 120, 2295, 255), true);
-    m_emptyWeight->setPalette(weightPalette);
-    m_includeFuel = pushButton("Check1", "Include Fuel", twipRect(6720, 120, 1335, 255));
-    m_includeFuel->setCheckable(true);
-    m_fuel = textBox("txtFuel", StartFuelText, twipRect(8160, 120, 495, 285), tr("Fuel, lbs"));
-    label("Label9", "lbs", twipRect(8760, 240, 255, 255), true);
-    label("Label3", "Avg. Passenger Weight", twipRect(0, 840, 1815, 255), true);
-    m_passengerWeight = textBox("txtAvgPassengerWeight", StartPassengerText,
-                                twipRect(1920, 840, 495, 285), tr("Average passenger weight, kg"));
-    label("Label4", "kg", twipRect(2400, 960, 255, 255), false);
-    label("Label6", "Avg. Crew Weight", twipRect(360, 1200, 1455, 255), true);
-    m_crewWeight = textBox("txtAvgCrewWeight", StartCrewText, twipRect(1920, 1200, 495, 285),
-                           tr("Average crew weight, kg"));
-    label("Label5", "kg", twipRect(2400, 1320, 255, 255), true);
-    label("Label7", "First Officer", twipRect(120, 1800, 855, 255), false);
-    label("Label8", "Captain", twipRect(120, 3000, 615, 255), false);
-    label("Label1", "Cargo Bay", twipRect(7200, 2400, 735, 255), true);
-    m_cargo = textBox("txtCargo", StartCargoText, twipRect(8040, 2400, 495, 285), tr("Cargo, kg"));
-    label("Label2", "kg", twipRect(8640, 2400, 255, 255), true);
-    QPushButton *resetButton = pushButton("clkReset", "Reset", twipRect(120, 3360, 855, 255));
-    QPushButton *saveButton = pushButton("clkSave", "Save", twipRect(1200, 3360, 855, 255));
+    std::array<QWidget *, LoaderControls.size()> controls {};
+    for (std::size_t index = 0; index < LoaderControls.size(); ++index)
+        controls[index] = createControl(LoaderControls[index], this);
+    m_currentWeight = qobject_cast<QLabel *>(controls[ControlIndex("lblCurrentWeight")]);
+    m_emptyWeight = qobject_cast<QLabel *>(controls[ControlIndex("lblEmptyWeight")]);
+    m_includeFuel = qobject_cast<QPushButton *>(controls[ControlIndex("Check1")]);
+    m_fuel = qobject_cast<QLineEdit *>(controls[ControlIndex("txtFuel")]);
+    m_passengerWeight = qobject_cast<QLineEdit *>(controls[ControlIndex("txtAvgPassengerWeight")]);
+    m_crewWeight = qobject_cast<QLineEdit *>(controls[ControlIndex("txtAvgCrewWeight")]);
+    m_cargo = qobject_cast<QLineEdit *>(controls[ControlIndex("txtCargo")]);
+    auto *resetButton = qobject_cast<QPushButton *>(controls[ControlIndex("clkReset")]);
+    auto *saveButton = qobject_cast<QPushButton *>(controls[ControlIndex("clkSave")]);
 
     for (std::size_t index = 0; index < SeatCount; ++index) {
         const SeatPlace &place = SeatMap[index];
@@ -190,21 +192,16 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
                                                               : tr("Seat %1").arg(caption);
         auto *seat = new SeatButton(caption, seatName, this);
         seat->setObjectName(latin1(place.name));
-        seat->setGeometry(twipRect(place.left, place.top, 495, 375));
+        seat->setGeometry(twipRect({place.left, place.top, 495, 375}));
         connect(seat, &QPushButton::clicked, this, [this, seat] { toggleSeat(seat); });
         m_seats[index] = seat;
     }
 
-    // The focus order of the loader: the passenger rows, then the boxes and
-    // buttons with the flight attendant's seat after the crew box, and round.
+    // Tab from the last of the order goes round to the first.
     QList<QWidget *> focusOrder;
-    for (std::size_t index = 0; index < SeatCount; ++index) {
-        if (index != FlightAttendantSeat)
-            focusOrder << m_seats[index];
-    }
-    focusOrder << m_cargo << resetButton << m_passengerWeight << m_crewWeight
-               << m_seats[FlightAttendantSeat] << saveButton << m_includeFuel << m_fuel
-               << m_seats.front();
+    for (std::string_view name : FocusOrder)
+        focusOrder << findChild<QWidget *>(latin1(name), Qt::FindDirectChildrenOnly);
+    focusOrder << focusOrder.front();
     for (qsizetype index = 0; index + 1 < focusOrder.size(); ++index)
         setTabOrder(focusOrder[index], focusOrder[index + 1]);
 
@@ -219,7 +216,7 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
     timer->start();
 
     loadStep();
-    m_seats.front()->setFocus();
+    focusOrder.front()->setFocus();
 }
 
 void Form1::setMessageHandler(MessageHandler handler)
