@@ -132,8 +132,8 @@ TEST_F(SaveTargetFixture, LinkToARegularFileKeepsTheLinkAndWritesItsFile)
         WriteFile(stale, "half a loa");
 
         const SaveResult result = Save();
-        ASSERT_TRUE(result.saved) << result.message;
-        EXPECT_EQ(result.message, "");
+        ASSERT_TRUE(result.saved) << Describe(result);
+        EXPECT_FALSE(result.reason) << Describe(result);
         EXPECT_TRUE(fs::is_symlink(folder / "new_loads.txt"));
         EXPECT_EQ(fs::read_symlink(folder / "new_loads.txt"), linkText);
         EXPECT_EQ(ReadFile(file), expected);
@@ -167,7 +167,7 @@ TEST_F(SaveTargetFixture, NewFileFollowsTheUmask)
         const mode_t earlier = umask(c.umask);
         const SaveResult result = Save();
         umask(earlier);
-        ASSERT_TRUE(result.saved) << result.message;
+        ASSERT_TRUE(result.saved) << Describe(result);
         EXPECT_EQ(fs::status(folder / "new_loads.txt").permissions(), c.expected);
     }
 }
@@ -179,7 +179,9 @@ struct Refusal
     const char *name;
     // Makes new_loads.txt (and what it leads to); false: cannot here (skipped).
     std::function<bool(const fs::path &folder)> make;
-    const char *mustSay;
+    SaveCause cause;
+    fs::file_type type; // for NotAFile
+    const char *path; // the link's end the reason names; "" for new_loads.txt itself
 };
 
 void MakeSocket(const fs::path &path)
@@ -197,29 +199,29 @@ TEST_F(SaveTargetFixture, NameThatIsNoRegularFileIsRefusedAndLeftAsItIs)
     const Refusal cases[] = {
         {"a directory",
          [](const fs::path &here) { return fs::create_directory(here / "new_loads.txt"); },
-         "it is a directory, not a file; nothing was replaced"},
+         SaveCause::NotAFile, fs::file_type::directory, ""},
         {"a link to a directory",
          [](const fs::path &here) {
              fs::create_directory(here / "elsewhere");
              fs::create_directory_symlink("elsewhere", here / "new_loads.txt");
              return true;
          },
-         "which is a directory, not a file"},
+         SaveCause::NotAFile, fs::file_type::directory, "elsewhere"},
         {"a named pipe",
          [](const fs::path &here) { return mkfifo((here / "new_loads.txt").c_str(), 0644) == 0; },
-         "it is a named pipe, not a file"},
+         SaveCause::NotAFile, fs::file_type::fifo, ""},
         {"a link to a named pipe",
          [](const fs::path &here) {
              fs::create_symlink("pipe", here / "new_loads.txt");
              return mkfifo((here / "pipe").c_str(), 0644) == 0;
          },
-         "is a link to pipe, which is a named pipe, not a file"},
+         SaveCause::NotAFile, fs::file_type::fifo, "pipe"},
         {"a socket",
          [](const fs::path &here) {
              MakeSocket(here / "new_loads.txt");
              return true;
          },
-         "it is a socket, not a file"},
+         SaveCause::NotAFile, fs::file_type::socket, ""},
         // Never a link to a node of the system's: a Save that wrongly followed
         // it would replace that node.
         {"a link to a device like /dev/full (a node of our own, so root only)",
@@ -227,13 +229,13 @@ TEST_F(SaveTargetFixture, NameThatIsNoRegularFileIsRefusedAndLeftAsItIs)
              fs::create_symlink("full", here / "new_loads.txt");
              return mknod((here / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
          },
-         "is a link to full, which is a device, not a file; nothing was replaced"},
+         SaveCause::NotAFile, fs::file_type::character, "full"},
         {"a link that leads nowhere",
          [](const fs::path &here) {
              fs::create_symlink("sim/loads.cfg", here / "new_loads.txt");
              return true;
          },
-         "is a link to sim/loads.cfg, which does not exist; nothing was written"},
+         SaveCause::LinkLeadsNowhere, fs::file_type::none, "sim/loads.cfg"},
         {"a chain of one link more than are followed, to a file",
          [](const fs::path &here) {
              MakeChain(here, MaximumLinks + 1, "loads.cfg");
@@ -241,14 +243,14 @@ TEST_F(SaveTargetFixture, NameThatIsNoRegularFileIsRefusedAndLeftAsItIs)
              fs::rename(here / "link1", here / "new_loads.txt");
              return true;
          },
-         "a chain of more than 40 links; nothing was replaced"},
+         SaveCause::TooManyLinks, fs::file_type::none, "link41"},
         {"a loop of links",
          [](const fs::path &here) {
              fs::create_symlink("other", here / "new_loads.txt");
              fs::create_symlink("new_loads.txt", here / "other");
              return true;
          },
-         "a chain of more than 40 links"},
+         SaveCause::TooManyLinks, fs::file_type::none, "new_loads.txt"},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,10 +269,22 @@ TEST_F(SaveTargetFixture, NameThatIsNoRegularFileIsRefusedAndLeftAsItIs)
 
         const SaveResult result = Save();
         EXPECT_FALSE(result.saved);
-        EXPECT_EQ(result.message.rfind("Could not save " + (folder / "new_loads.txt").string(), 0),
-                  0u)
-            << result.message;
-        EXPECT_NE(result.message.find(c.mustSay), std::string::npos) << result.message;
+        ASSERT_TRUE(result.reason);
+        EXPECT_EQ(result.reason->programFolder, folder);
+        EXPECT_EQ(result.reason->step, SaveStep::FindTarget) << Describe(result);
+        EXPECT_EQ(result.reason->cause, c.cause) << Describe(result);
+        if (c.cause == SaveCause::NotAFile) {
+            EXPECT_EQ(result.reason->type, c.type) << Describe(result);
+        }
+        if (c.cause == SaveCause::TooManyLinks) {
+            EXPECT_EQ(result.reason->linkLimit, MaximumLinks);
+        }
+        if (*c.path) {
+            EXPECT_TRUE(result.reason->throughLink) << Describe(result);
+            EXPECT_EQ(result.reason->path, c.path) << Describe(result);
+        } else {
+            EXPECT_FALSE(result.reason->throughLink) << Describe(result);
+        }
         std::map<std::string, fs::file_type> after;
         for (const auto &entry : fs::directory_iterator(folder))
             after[entry.path().filename().string()] = entry.symlink_status().type();
@@ -312,7 +326,7 @@ TEST_F(SaveTargetFixture, RemovesExactlyTheTemporaryFilesOfAStoppedSave)
     fs::create_symlink(base / "users", folder / "new_loads.txt.~link0");
 
     const SaveResult result = Save();
-    ASSERT_TRUE(result.saved) << result.message;
+    ASSERT_TRUE(result.saved) << Describe(result);
     EXPECT_EQ(ReadFile(folder / "new_loads.txt"), expected);
     for (const char *name : stale)
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder / name))) << name;
@@ -351,19 +365,19 @@ TEST_F(SaveTargetFixture, MovedFolderIsStillTheOneWrittenTo)
         c.make();
         WriteFile(moved / "new_loads.txt", earlier);
         const SaveResult result = WriteLoadFile(state, seats, "250", folder);
-        ASSERT_TRUE(result.saved) << result.message;
+        ASSERT_TRUE(result.saved) << Describe(result);
         EXPECT_EQ(ReadFile(moved / "new_loads.txt"), expected);
         EXPECT_TRUE(fs::is_empty(folder));
     }
     EXPECT_TRUE(fs::is_empty(base / "third"));
 
-    // A message names the folder by its present name.
+    // A reason names the folder by its present name.
     fs::remove(moved / "new_loads.txt");
     fs::create_directory(moved / "new_loads.txt");
     const SaveResult refused = WriteLoadFile(state, seats, "250", folder);
     EXPECT_FALSE(refused.saved);
-    EXPECT_EQ(refused.message.rfind("Could not save " + (moved / "new_loads.txt").string(), 0), 0u)
-        << refused.message;
+    ASSERT_TRUE(refused.reason);
+    EXPECT_EQ(refused.reason->programFolder, moved);
 }
 
 TEST_F(SaveTargetFixture, FolderNameThatIsNoUtf8)
@@ -373,18 +387,17 @@ TEST_F(SaveTargetFixture, FolderNameThatIsNoUtf8)
     fs::create_directory(latin1);
     fs::current_path(latin1);
     const SaveResult result = WriteLoadFile(state, seats, "250", latin1);
-    ASSERT_TRUE(result.saved) << result.message;
+    ASSERT_TRUE(result.saved) << Describe(result);
     EXPECT_EQ(ReadFile(latin1 / "new_loads.txt"), expected);
 
-    // A message shows the name with a replacement character, never an empty one.
+    // A reason keeps the name's own bytes; the window shows it with a
+    // replacement character, never an empty one.
     fs::remove(latin1 / "new_loads.txt");
     fs::create_directory(latin1 / "new_loads.txt");
     const SaveResult refused = WriteLoadFile(state, seats, "250", latin1);
     EXPECT_FALSE(refused.saved);
-    EXPECT_EQ(refused.message.rfind(
-                  "Could not save " + base.string() + "/caf\xEF\xBF\xBD/new_loads.txt: ", 0),
-              0u)
-        << refused.message;
+    ASSERT_TRUE(refused.reason);
+    EXPECT_EQ(refused.reason->programFolder.native(), latin1.native());
 }
 
 } // namespace
