@@ -47,11 +47,13 @@ LoadingState Loading(int seats, std::array<SeatColor, SeatCount> &colors)
 constexpr std::string_view Cargo = "250";
 
 // A Save's reason as the child reports it to the test: the step, the cause,
-// the system's code and the program's folder.
-std::string ReasonLine(SaveStep step, SaveCause cause, int code, const fs::path &folder)
+// the system's code, the program's folder, and whether an earlier file was
+// kept (a failed Save in these tests always has one).
+std::string ReasonLine(SaveStep step, SaveCause cause, int code, const fs::path &folder,
+                       bool kept = true)
 {
     return "step " + std::to_string(int(step)) + " cause " + std::to_string(int(cause)) + " code "
-        + std::to_string(code) + " in " + folder.string();
+        + std::to_string(code) + " in " + folder.string() + (kept ? " kept" : "");
 }
 
 // What a reason advises, as the child's second line gives it.
@@ -72,7 +74,7 @@ int SaveOnce(const char *folder, int seats)
     if (const std::optional<SaveReason> &reason = result.reason)
         std::printf("%s\n%s",
                     ReasonLine(reason->step, reason->cause, reason->error.code,
-                               reason->programFolder)
+                               reason->programFolder, reason->earlierFileKept)
                         .c_str(),
                     AdviceLine(reason->advice, reason->folder, reason->home).c_str());
     return result.saved ? 0 : 1;
@@ -252,7 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Save, FailingCall,
                              FailureCase {"rename:EIO", SaveStep::Replace, SaveCause::SystemError,
                                           EIO},
                              FailureCase {"rename:ENOSPC", SaveStep::Replace,
-                                          SaveCause::SystemError, ENOSPC}),
+                                          SaveCause::SystemError, ENOSPC},
+                             // The disk remounted read-only under an earlier file.
+                             FailureCase {"check:EROFS", SaveStep::CheckEarlierFile,
+                                          SaveCause::ReadOnlyDisk, EROFS},
+                             FailureCase {"check:EIO", SaveStep::CheckEarlierFile,
+                                          SaveCause::SystemError, EIO}),
                          [](const testing::TestParamInfo<FailureCase> &test) {
                              std::string name = test.param.fault;
                              name[name.find(':')] = '_';
@@ -279,7 +286,7 @@ TEST_F(SaveFaultFixture, FailureAfterTheRenameIsReported)
         const ChildResult result = RunChild(folder, 7, fault);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         EXPECT_EQ(result.output,
-                  ReasonLine(SaveStep::Record, SaveCause::NotRecorded, EIO, folder) + "\n"
+                  ReasonLine(SaveStep::Record, SaveCause::NotRecorded, EIO, folder, false) + "\n"
                       + AdviceLine(SaveAdvice::None, {}, {}));
         EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
         EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});

@@ -16,12 +16,15 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarvelle;
@@ -398,6 +401,229 @@ TEST_F(SaveTargetFixture, FolderNameThatIsNoUtf8)
     EXPECT_FALSE(refused.saved);
     ASSERT_TRUE(refused.reason);
     EXPECT_EQ(refused.reason->programFolder.native(), latin1.native());
+}
+
+// ---- a folder shared with another user ----
+
+// Two users without accounts: the files carry their ids, and the Save runs in
+// a child that has become the first.
+constexpr uid_t Saver = 4301;
+constexpr uid_t OtherUser = 4302;
+
+void Own(const fs::path &path, uid_t user)
+{
+    ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path;
+}
+
+void MakeFile(const fs::path &path, const std::string &bytes, uid_t user, mode_t mode)
+{
+    WriteFile(path, bytes);
+    Own(path, user);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+void MakeLink(const fs::path &to, const fs::path &at, uid_t user)
+{
+    fs::create_symlink(to, at);
+    Own(at, user);
+}
+
+// What the child reports of its Save.
+struct SharedSave
+{
+    bool saved = false;
+    int step = -1;
+    int cause = -1;
+    bool throughLink = false;
+    std::string path;
+};
+
+// One Save in `folder` as the user Saver, in a child process.
+SharedSave SaveAsSaver(const fs::path &folder, LoadingState state,
+                       const std::array<SeatColor, SeatCount> &seats)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (setgroups(0, nullptr) != 0 || setresgid(Saver, Saver, Saver) != 0
+            || setresuid(Saver, Saver, Saver) != 0 || chdir(folder.c_str()) != 0)
+            _exit(2);
+        const SaveResult result = WriteLoadFile(state, seats, "250", folder);
+        std::ostringstream report;
+        report << result.saved << ' '
+               << (result.reason ? int(result.reason->step) : -1) << ' '
+               << (result.reason ? int(result.reason->cause) : -1) << ' '
+               << (result.reason && result.reason->throughLink) << ' '
+               << (result.reason ? result.reason->path.string() : std::string());
+        const std::string text = report.str();
+        const bool written = write(pipeEnds[1], text.data(), text.size()) == ssize_t(text.size());
+        _exit(written ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    SharedSave save;
+    std::istringstream read(text);
+    read >> save.saved >> save.step >> save.cause >> save.throughLink;
+    read.get();
+    std::getline(read, save.path);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        save.step = -2;
+    return save;
+}
+
+struct SharedCase
+{
+    const char *name;
+    mode_t folderMode; // of the program's folder, owned by root unless `folderOwner` says
+    uid_t folderOwner;
+    // Makes new_loads.txt and what it leads to, beside `home`: the saver's own
+    // folder with its .profile.
+    std::function<void(const fs::path &shared, const fs::path &home)> make;
+    bool saved;
+    SaveStep step; // when not saved
+    SaveCause cause;
+    bool throughLink;
+    const char *path; // the link the reason names, relative to the program's folder
+    const char *written; // the file that gets the loading, relative to `base`
+};
+
+// Files of the temporary name: two of another user's, one of the saver's own.
+void MakeLeftOvers(const fs::path &shared, const fs::path &)
+{
+    for (const char *name : {"new_loads.txt.~other", "new_loads.txt.~abcde"})
+        MakeFile(shared / name, "the other user's", OtherUser, 0666);
+    MakeFile(shared / "new_loads.txt.~mine0", "station_load.0=18", Saver, 0644);
+}
+
+TEST_F(SaveTargetFixture, SharedFolderFollowsNoLinkOfAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the files of two users, and a Save as one of them";
+    const std::string profile = "# the saver's own profile\n";
+    const SharedCase cases[] = {
+        {"another user's link to a file of the saver's (sticky folder)", 01777, 0,
+         [](const fs::path &shared, const fs::path &home) {
+             MakeLink(home / ".profile", shared / "new_loads.txt", OtherUser);
+         },
+         false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, false, "new_loads.txt", ""},
+        {"another user's link to a file of the saver's (folder without the sticky bit)", 0777, 0,
+         [](const fs::path &shared, const fs::path &home) {
+             MakeLink(home / ".profile", shared / "new_loads.txt", OtherUser);
+         },
+         false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, false, "new_loads.txt", ""},
+        {"a chain through another user's link", 0777, 0,
+         [](const fs::path &shared, const fs::path &home) {
+             MakeLink("relay", shared / "new_loads.txt", Saver);
+             MakeLink(home / ".profile", shared / "relay", OtherUser);
+         },
+         false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, true, "relay", ""},
+        {"a folder on the way that is another user's link", 01777, 0,
+         [](const fs::path &shared, const fs::path &home) {
+             MakeLink("sim/.profile", shared / "new_loads.txt", Saver);
+             MakeLink(home, shared / "sim", OtherUser);
+         },
+         false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, true, "sim", ""},
+        {"the saver's own link, still followed", 01777, 0,
+         [](const fs::path &shared, const fs::path &home) {
+             MakeFile(home / "loads.cfg", "earlier", Saver, 0644);
+             MakeLink("relay", shared / "new_loads.txt", Saver);
+             MakeLink(home / "loads.cfg", shared / "relay", Saver);
+         },
+         true, SaveStep::Compose, SaveCause::SystemError, false, "", "home/loads.cfg"},
+        {"a link of the system's (root), followed", 01777, 0,
+         [](const fs::path &shared, const fs::path &home) {
+             MakeFile(home / "loads.cfg", "earlier", Saver, 0644);
+             MakeLink(home / "loads.cfg", shared / "new_loads.txt", 0);
+         },
+         true, SaveStep::Compose, SaveCause::SystemError, false, "", "home/loads.cfg"},
+        {"another user's left-over temporary files are left alone (sticky folder)", 01777, 0,
+         MakeLeftOvers, true, SaveStep::Compose, SaveCause::SystemError, false, "",
+         "shared/new_loads.txt"},
+        // Here the folder would let them go.
+        {"another user's left-over temporary files are left alone (folder without the sticky "
+         "bit)",
+         0777, 0, MakeLeftOvers, true, SaveStep::Compose, SaveCause::SystemError, false, "",
+         "shared/new_loads.txt"},
+        {"another user's file in a folder the saver may not write", 0755, OtherUser,
+         [](const fs::path &shared, const fs::path &) {
+             MakeFile(shared / "new_loads.txt", "the other user's", OtherUser, 0644);
+         },
+         false, SaveStep::CheckEarlierFile, SaveCause::FileOfAnotherUser, false, "new_loads.txt",
+         ""},
+        {"another user's file that anyone may write, in a shared sticky folder", 01777, 0,
+         [](const fs::path &shared, const fs::path &) {
+             MakeFile(shared / "new_loads.txt", "the other user's", OtherUser, 0666);
+         },
+         false, SaveStep::Replace, SaveCause::FileOfAnotherUser, false, "new_loads.txt", ""},
+    };
+    for (const SharedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path shared = base / "shared";
+        const fs::path home = base / "home";
+        fs::remove_all(shared);
+        fs::remove_all(home);
+        fs::create_directory(shared);
+        fs::create_directory(home);
+        Own(home, Saver);
+        ASSERT_EQ(chmod(home.c_str(), 0700), 0);
+        MakeFile(home / ".profile", profile, Saver, 0600);
+        // Beside the profile, a file of the temporary name that is no Save's.
+        MakeFile(home / "new_loads.txt.~abcde", "the saver's own", Saver, 0600);
+        c.make(shared, home);
+        Own(shared, c.folderOwner);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+        std::map<std::string, std::string> before;
+        std::set<fs::path> saversTemporaries; // of the temporary name, the saver's own
+        for (const fs::path &folderHere : {shared, home}) {
+            for (const auto &entry : fs::directory_iterator(folderHere)) {
+                struct stat status;
+                if (entry.is_symlink() || lstat(entry.path().c_str(), &status) != 0)
+                    continue;
+                before[entry.path().string()] = ReadFile(entry.path());
+                if (entry.path().filename().string().starts_with(TemporaryNamePrefix)
+                    && status.st_uid == Saver)
+                    saversTemporaries.insert(entry.path());
+            }
+        }
+
+        const SharedSave result = SaveAsSaver(shared, state, seats);
+        ASSERT_NE(result.step, -2) << "the child could not become the saver";
+        EXPECT_EQ(result.saved, c.saved);
+        EXPECT_EQ(ReadFile(home / ".profile"), profile);
+        std::map<std::string, std::string> after;
+        for (const fs::path &folderHere : {shared, home})
+            for (const auto &entry : fs::directory_iterator(folderHere))
+                if (!entry.is_symlink())
+                    after[entry.path().string()] = ReadFile(entry.path());
+        if (!c.saved) {
+            EXPECT_EQ(result.step, int(c.step));
+            EXPECT_EQ(result.cause, int(c.cause));
+            EXPECT_EQ(result.throughLink, c.throughLink);
+            EXPECT_EQ(result.path, c.path);
+            EXPECT_EQ(after, before); // nothing written, nothing removed
+            continue;
+        }
+        EXPECT_EQ(ReadFile(base / c.written), expected);
+        before[(base / c.written).string()] = expected;
+        // The saver's own files of the temporary name beside the file written
+        // count as a stopped Save's and go; another user's stay.
+        const fs::path writtenIn = (base / c.written).parent_path();
+        for (const fs::path &path : saversTemporaries)
+            if (path.parent_path() == writtenIn)
+                before.erase(path.string());
+        EXPECT_EQ(after, before);
+    }
+    // The folders were made by root; the fixture removes them.
 }
 
 } // namespace
