@@ -27,12 +27,12 @@
 // An edit of the crew box is a crew change too, as it is in the window.
 #include "properties.h"
 
+#include "../tests/support/files.h"
 #include "loadermodel.h"
 #include "model/loadingstate.h"
 #include "modelfault.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
-#include "../tests/support/files.h"
 
 #include <algorithm>
 #include <array>
@@ -527,7 +527,8 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
                          + " gives another reason: " + testsupport::Describe(result));
             } else if (refusal.cause == SaveCause::LinkLeadsNowhere
                        && result.reason->path != std::filesystem::path(folder.link)) {
-                Violated("the reason does not name the link's file: " + testsupport::Describe(result));
+                Violated("the reason does not name the link's file: "
+                         + testsupport::Describe(result));
             }
             // The names a message shows, whatever bytes the link holds.
             if (result.reason

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace tarvelle {
@@ -18,7 +19,9 @@ constexpr int MaximumLinks = 40;
 
 // A name of exactly the temporary file's form, compared in the system's own
 // characters so that no other name needs converting.
-bool IsTemporaryName(const fs::path::string_type &name)
+using NativeView = std::basic_string_view<fs::path::value_type>;
+
+bool IsTemporaryName(NativeView name)
 {
     if (name.size() != TemporaryNamePrefix.size() + TemporaryNameRandomCharacters)
         return false;
@@ -96,8 +99,8 @@ SaveReason NotWritable(SaveStep step, Error error, const fs::path &folder,
     const fs::path absolute
         = folder.empty() ? fs::current_path(unknown) : fs::absolute(folder, unknown);
     if (!unknown && InHomeFolder(absolute)) {
-        reason.advice = readOnlyDisk ? SaveAdvice::MoveToWritableDisk
-                                     : SaveAdvice::MakeWritableOrMove;
+        reason.advice
+            = readOnlyDisk ? SaveAdvice::MoveToWritableDisk : SaveAdvice::MakeWritableOrMove;
         return reason;
     }
     // The home folder is named only where the folder could go.
@@ -231,19 +234,50 @@ std::optional<SaveReason> FindTarget(Target &target)
     }
 }
 
+// The draws of Save: its temporary file's name, and which left-over files a
+// Save looks at when there are more than it looks at.
+std::mt19937 &Random()
+{
+    static std::mt19937 random {std::random_device {}()};
+    return random;
+}
+
+// The most files of the temporary name that one Save looks at. Each costs a
+// look at its owner, which in a folder full of another user's (a shared
+// folder) would cost the Save more than the rest of it together; a left-over
+// file of the user's own that is not among them goes at a later Save.
+constexpr std::size_t CleanUpLooks = 1000;
+
 // Files of exactly the temporary name in `folder`, left by a Save of the
 // user's that was stopped between creating its file and the rename; the file
 // of a Save under way, here or in another loader, is held and stays, and
 // nothing else is touched: another user's files are not even opened
-// (RemoveUnheldFile), so that a folder full of them costs a Save little.
+// (RemoveUnheldFile). Where there are more than CleanUpLooks, as many are
+// drawn, each name alike likely.
 void RemoveStaleTemporaryFiles(const fs::path &folder)
 {
     std::error_code error;
     std::vector<fs::path> stale;
+    std::size_t seen = 0;
     for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end;
          !error && entry != end; entry.increment(error)) {
-        if (IsTemporaryName(entry->path().filename().native()))
+        // The name is the end of the entry's path, after a separator: looked
+        // at there, since a path of its own for each of many entries costs.
+        const NativeView path = entry->path().native();
+        const std::size_t length = TemporaryNamePrefix.size() + TemporaryNameRandomCharacters;
+        if (path.size() <= length || !IsTemporaryName(path.substr(path.size() - length)))
+            continue;
+        const auto before = path[path.size() - length - 1];
+        if (before != fs::path::value_type('/') && before != fs::path::preferred_separator)
+            continue;
+        ++seen;
+        if (stale.size() < CleanUpLooks) {
             stale.push_back(entry->path());
+        } else if (const std::size_t slot
+                   = std::uniform_int_distribution<std::size_t>(0, seen - 1)(Random());
+                   slot < CleanUpLooks) {
+            stale[slot] = entry->path();
+        }
     }
     for (const fs::path &path : stale)
         platform::RemoveUnheldFile(path);
@@ -251,13 +285,12 @@ void RemoveStaleTemporaryFiles(const fs::path &folder)
 
 Error CreateTemporary(const fs::path &folder, platform::NewFile &file)
 {
-    static std::mt19937 random {std::random_device {}()};
     std::uniform_int_distribution<std::size_t> pick(0, TemporaryNameAlphabet.size() - 1);
     Error error;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string leaf(TemporaryNamePrefix);
         for (std::size_t index = 0; index < TemporaryNameRandomCharacters; ++index)
-            leaf += TemporaryNameAlphabet[pick(random)];
+            leaf += TemporaryNameAlphabet[pick(Random())];
         error = file.Create(folder / leaf);
         if (platform::KindOf(error) != ErrorKind::AlreadyExists)
             return error;
@@ -274,11 +307,10 @@ SaveReason EarlierFileRefused(Error error, const Target &target, const fs::path 
     if (kind == ErrorKind::ReadOnlyFileSystem)
         return NotWritable(SaveStep::CheckEarlierFile, error, folder, folderName);
     if (kind == ErrorKind::PermissionDenied) {
-        SaveReason reason
-            = Reason(SaveStep::CheckEarlierFile,
-                     OfAnotherUser(target.path) ? SaveCause::FileOfAnotherUser
-                                                : SaveCause::EarlierFileReadOnly,
-                     error);
+        SaveReason reason = Reason(SaveStep::CheckEarlierFile,
+                                   OfAnotherUser(target.path) ? SaveCause::FileOfAnotherUser
+                                                              : SaveCause::EarlierFileReadOnly,
+                                   error);
         reason.path = target.path;
         return reason;
     }
@@ -317,9 +349,9 @@ SaveResult WriteLoadFile(LoadingState &state, SeatColors colors, std::string_vie
     try {
         content = ComposeLoadFile(state, colors, cargoText);
     } catch (const OverflowError &) {
-        return failed(Reason(SaveStep::Compose, state.CrewWeightOutOfRange
-                                                    ? SaveCause::CrewWeightOutOfRange
-                                                    : SaveCause::CargoWeightOutOfRange));
+        return failed(Reason(SaveStep::Compose,
+                             state.CrewWeightOutOfRange ? SaveCause::CrewWeightOutOfRange
+                                                        : SaveCause::CargoWeightOutOfRange));
     }
 
     Target target;

@@ -18,7 +18,8 @@
  *           another file just before Save creates it.
  *
  * Only the calls on the temporary file (a name starting "new_loads.txt."), the
- * check of the earlier file and those on a folder opened for syncing are touched; every other call goes through. */
+ * check of the earlier file and those on a folder opened for syncing are
+ * touched; every other call goes through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>

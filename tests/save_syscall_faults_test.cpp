@@ -237,34 +237,27 @@ TEST_P(FailingCall, KeepsTheEarlierFileAndSaysWhy)
     ExpectNextSaveClean();
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, FailingCall,
-                         testing::Values(
-                             FailureCase {"create:EIO", SaveStep::CreateTemporary,
-                                          SaveCause::SystemError, EIO},
-                             FailureCase {"create:ENOSPC", SaveStep::CreateTemporary,
-                                          SaveCause::SystemError, ENOSPC},
-                             FailureCase {"create:ENAMETOOLONG", SaveStep::CreateTemporary,
-                                          SaveCause::PathTooLong, ENAMETOOLONG},
-                             FailureCase {"write:EIO", SaveStep::Write, SaveCause::SystemError, EIO},
-                             FailureCase {"write:ENOSPC", SaveStep::Write, SaveCause::SystemError,
-                                          ENOSPC},
-                             FailureCase {"sync:EIO", SaveStep::Write, SaveCause::SystemError, EIO},
-                             FailureCase {"sync:ENOSPC", SaveStep::Write, SaveCause::SystemError,
-                                          ENOSPC},
-                             FailureCase {"rename:EIO", SaveStep::Replace, SaveCause::SystemError,
-                                          EIO},
-                             FailureCase {"rename:ENOSPC", SaveStep::Replace,
-                                          SaveCause::SystemError, ENOSPC},
-                             // The disk remounted read-only under an earlier file.
-                             FailureCase {"check:EROFS", SaveStep::CheckEarlierFile,
-                                          SaveCause::ReadOnlyDisk, EROFS},
-                             FailureCase {"check:EIO", SaveStep::CheckEarlierFile,
-                                          SaveCause::SystemError, EIO}),
-                         [](const testing::TestParamInfo<FailureCase> &test) {
-                             std::string name = test.param.fault;
-                             name[name.find(':')] = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Save, FailingCall,
+    testing::Values(
+        FailureCase {"create:EIO", SaveStep::CreateTemporary, SaveCause::SystemError, EIO},
+        FailureCase {"create:ENOSPC", SaveStep::CreateTemporary, SaveCause::SystemError, ENOSPC},
+        FailureCase {"create:ENAMETOOLONG", SaveStep::CreateTemporary, SaveCause::PathTooLong,
+                     ENAMETOOLONG},
+        FailureCase {"write:EIO", SaveStep::Write, SaveCause::SystemError, EIO},
+        FailureCase {"write:ENOSPC", SaveStep::Write, SaveCause::SystemError, ENOSPC},
+        FailureCase {"sync:EIO", SaveStep::Write, SaveCause::SystemError, EIO},
+        FailureCase {"sync:ENOSPC", SaveStep::Write, SaveCause::SystemError, ENOSPC},
+        FailureCase {"rename:EIO", SaveStep::Replace, SaveCause::SystemError, EIO},
+        FailureCase {"rename:ENOSPC", SaveStep::Replace, SaveCause::SystemError, ENOSPC},
+        // The disk remounted read-only under an earlier file.
+        FailureCase {"check:EROFS", SaveStep::CheckEarlierFile, SaveCause::ReadOnlyDisk, EROFS},
+        FailureCase {"check:EIO", SaveStep::CheckEarlierFile, SaveCause::SystemError, EIO}),
+    [](const testing::TestParamInfo<FailureCase> &test) {
+        std::string name = test.param.fault;
+        name[name.find(':')] = '_';
+        return name;
+    });
 
 // A write that the system takes only in part goes on with the rest.
 TEST_F(SaveFaultFixture, ShortWritesStillGiveTheWholeFile)

@@ -341,6 +341,23 @@ TEST_F(SaveTargetFixture, RemovesExactlyTheTemporaryFilesOfAStoppedSave)
     EXPECT_EQ(Entries(folder).size(), 1 + std::size(lookAlikes) + 2);
 }
 
+// A Save looks at no more than a thousand files of the temporary name, so
+// that a folder full of them costs it little; the rest go at the next Saves.
+TEST_F(SaveTargetFixture, LooksAtAThousandLeftOverFilesASave)
+{
+    const std::string alphabet(TemporaryNameAlphabet);
+    for (int index = 0; index < 1200; ++index) {
+        std::string name(TemporaryNamePrefix);
+        for (int rest = index, place = 0; place < 5; ++place, rest /= 36)
+            name += alphabet[std::size_t(rest % 36)];
+        WriteFile(folder / name, "station_load.0=18");
+    }
+    ASSERT_TRUE(Save().saved);
+    EXPECT_EQ(Entries(folder).size(), 1u + 200u);
+    ASSERT_TRUE(Save().saved);
+    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+}
+
 // ---- the working directory, whatever its name has become ----
 
 TEST_F(SaveTargetFixture, MovedFolderIsStillTheOneWrittenTo)
@@ -453,8 +470,7 @@ SharedSave SaveAsSaver(const fs::path &folder, LoadingState state,
             _exit(2);
         const SaveResult result = WriteLoadFile(state, seats, "250", folder);
         std::ostringstream report;
-        report << result.saved << ' '
-               << (result.reason ? int(result.reason->step) : -1) << ' '
+        report << result.saved << ' ' << (result.reason ? int(result.reason->step) : -1) << ' '
                << (result.reason ? int(result.reason->cause) : -1) << ' '
                << (result.reason && result.reason->throughLink) << ' '
                << (result.reason ? result.reason->path.string() : std::string());

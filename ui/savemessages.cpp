@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 
-
 namespace tarvelle {
 
 namespace {
@@ -220,8 +219,8 @@ QString Why(const SaveReason &reason)
 
 QString SaveMessage(const SaveReason &reason)
 {
-    const QString file = FolderName(reason.programFolder)
-        + QChar(fs::path::preferred_separator) + QString::fromUtf8(LoadFileName);
+    const QString file = FolderName(reason.programFolder) + QChar(fs::path::preferred_separator)
+        + QString::fromUtf8(LoadFileName);
     if (reason.cause == SaveCause::NotRecorded)
         return Say(Words::NotRecorded).arg(file, SystemWords(reason));
     return Say(Words::CouldNotSave).arg(file, Why(reason));
