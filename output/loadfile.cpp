@@ -151,6 +151,19 @@ SaveReason LinkRefused(SaveCause cause, const fs::path &link, bool onTheWay)
     return reason;
 }
 
+// Why the link may not be followed, or nothing when it may (counted in
+// `links`). The user's own links and the system's are followed; another
+// user's could lead anywhere the user may write.
+std::optional<SaveReason> Follow(const fs::path &link, int &links, bool onTheWay)
+{
+    if (platform::OwnerOf(link) == platform::Owner::OtherUser)
+        return LinkRefused(SaveCause::LinkOfAnotherUser, link, onTheWay);
+    if (links == MaximumLinks)
+        return LinkRefused(SaveCause::TooManyLinks, link, onTheWay);
+    ++links;
+    return std::nullopt;
+}
+
 // The folders on the way to `path` may be links too, and a link of another
 // user among them would steer Save as well as one at the end: each is checked
 // as the system would follow it, one part of the path at a time. `links`
@@ -174,11 +187,8 @@ std::optional<SaveReason> CheckLinksOnTheWay(const fs::path &path, int &links)
             at = next; // anything else the system reports when Save gets there
             continue;
         }
-        if (platform::OwnerOf(next) == platform::Owner::OtherUser)
-            return LinkRefused(SaveCause::LinkOfAnotherUser, next, true);
-        if (links == MaximumLinks)
-            return LinkRefused(SaveCause::TooManyLinks, next, true);
-        ++links;
+        if (std::optional<SaveReason> refusal = Follow(next, links, true))
+            return refusal;
         const fs::path text = fs::read_symlink(next, error);
         if (error) {
             at = next;
@@ -220,13 +230,8 @@ std::optional<SaveReason> FindTarget(Target &target)
             reason.type = status.type();
             return reason;
         }
-        // The user's own links and the system's are followed; another user's
-        // could lead anywhere the user may write.
-        if (platform::OwnerOf(path) == platform::Owner::OtherUser)
-            return LinkRefused(SaveCause::LinkOfAnotherUser, path, throughLink);
-        if (links == MaximumLinks)
-            return LinkRefused(SaveCause::TooManyLinks, path, throughLink);
-        ++links;
+        if (std::optional<SaveReason> refusal = Follow(path, links, throughLink))
+            return refusal;
         const fs::path next = fs::read_symlink(path, error);
         if (error)
             return Reason(SaveStep::FindTarget, SaveCause::SystemError, Error {error.value()});
@@ -338,10 +343,10 @@ SaveReason ReplaceFailure(Error error, const Target &target)
 SaveResult WriteLoadFile(LoadingState &state, SeatColors colors, std::string_view cargoText,
                          const fs::path &folderName)
 {
-    const fs::path programFolder = FolderForMessages({}, folderName);
+    // The folder's name is asked for only when there is something to say.
     bool earlierFile = false;
     const auto failed = [&](SaveReason reason) {
-        reason.programFolder = programFolder;
+        reason.programFolder = FolderForMessages({}, folderName);
         reason.earlierFileKept = earlierFile;
         return SaveResult {false, std::move(reason)};
     };
@@ -395,7 +400,7 @@ SaveResult WriteLoadFile(LoadingState &state, SeatColors colors, std::string_vie
     state.CargoWeight = content.cargoWeight;
     if (recorded) {
         SaveReason reason = Reason(SaveStep::Record, SaveCause::NotRecorded, recorded);
-        reason.programFolder = programFolder;
+        reason.programFolder = FolderForMessages({}, folderName);
         return {true, std::move(reason)};
     }
     return {true, std::nullopt};

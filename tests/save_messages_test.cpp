@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,9 @@ SaveReason With(SaveStep step, SaveCause cause, int code = 0)
 
 std::string Expected(std::string words, const SaveReason &reason)
 {
+    // The names as the system writes them: with its own separators.
+    if (fs::path::preferred_separator != '/')
+        std::replace(words.begin(), words.end(), '/', char(fs::path::preferred_separator));
     const auto put = [&](const std::string &mark, const std::string &text) {
         if (const std::size_t at = words.find(mark); at != std::string::npos)
             words.replace(at, mark.size(), text);

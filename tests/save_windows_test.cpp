@@ -194,7 +194,10 @@ TEST_F(SaveOnWindows, FolderPathPastMaxPath)
     EXPECT_TRUE(result.saved) << Describe(result);
     EXPECT_FALSE(result.reason) << Describe(result);
     EXPECT_EQ(ReadFile(folder / "new_loads.txt"), expected);
-    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+    // Listed by the working directory's short name: the C library under
+    // std::filesystem opens a folder by a path past MAX_PATH only now and
+    // then.
+    EXPECT_EQ(Entries("."), std::vector<std::string> {"new_loads.txt"});
 
     // The C library under std::filesystem does not remove such a tree: the
     // system does, deepest first.
