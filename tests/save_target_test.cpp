@@ -423,7 +423,7 @@ TEST_F(SaveTargetFixture, FolderNameThatIsNoUtf8)
 // ---- a folder shared with another user ----
 
 // Two users without accounts: the files carry their ids, and the Save runs in
-// a child that has become the first.
+// a child that has become the first (or stays root).
 constexpr uid_t Saver = 4301;
 constexpr uid_t OtherUser = 4302;
 
@@ -455,9 +455,9 @@ struct SharedSave
     std::string path;
 };
 
-// One Save in `folder` as the user Saver, in a child process.
-SharedSave SaveAsSaver(const fs::path &folder, LoadingState state,
-                       const std::array<SeatColor, SeatCount> &seats)
+// One Save in `folder` as `saver`, in a child process.
+SharedSave SaveAs(uid_t saver, const fs::path &folder, LoadingState state,
+                  const std::array<SeatColor, SeatCount> &seats)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -465,8 +465,8 @@ SharedSave SaveAsSaver(const fs::path &folder, LoadingState state,
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        if (setgroups(0, nullptr) != 0 || setresgid(Saver, Saver, Saver) != 0
-            || setresuid(Saver, Saver, Saver) != 0 || chdir(folder.c_str()) != 0)
+        if (setgroups(0, nullptr) != 0 || setresgid(saver, saver, saver) != 0
+            || setresuid(saver, saver, saver) != 0 || chdir(folder.c_str()) != 0)
             _exit(2);
         const SaveResult result = WriteLoadFile(state, seats, "250", folder);
         std::ostringstream report;
@@ -499,6 +499,7 @@ SharedSave SaveAsSaver(const fs::path &folder, LoadingState state,
 struct SharedCase
 {
     const char *name;
+    uid_t saver; // Saver, or root
     mode_t folderMode; // of the program's folder, owned by root unless `folderOwner` says
     uid_t folderOwner;
     // Makes new_loads.txt and what it leads to, beside `home`: the saver's own
@@ -526,60 +527,67 @@ TEST_F(SaveTargetFixture, SharedFolderFollowsNoLinkOfAnotherUser)
         GTEST_SKIP() << "needs root: the files of two users, and a Save as one of them";
     const std::string profile = "# the saver's own profile\n";
     const SharedCase cases[] = {
-        {"another user's link to a file of the saver's (sticky folder)", 01777, 0,
+        {"another user's link to a file of the saver's (sticky folder)", Saver, 01777, 0,
          [](const fs::path &shared, const fs::path &home) {
              MakeLink(home / ".profile", shared / "new_loads.txt", OtherUser);
          },
          false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, false, "new_loads.txt", ""},
-        {"another user's link to a file of the saver's (folder without the sticky bit)", 0777, 0,
+        {"another user's link to a file of the saver's (folder without the sticky bit)", Saver,
+         0777, 0,
          [](const fs::path &shared, const fs::path &home) {
              MakeLink(home / ".profile", shared / "new_loads.txt", OtherUser);
          },
          false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, false, "new_loads.txt", ""},
-        {"a chain through another user's link", 0777, 0,
+        {"a chain through another user's link", Saver, 0777, 0,
          [](const fs::path &shared, const fs::path &home) {
              MakeLink("relay", shared / "new_loads.txt", Saver);
              MakeLink(home / ".profile", shared / "relay", OtherUser);
          },
          false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, true, "relay", ""},
-        {"a folder on the way that is another user's link", 01777, 0,
+        {"a folder on the way that is another user's link", Saver, 01777, 0,
          [](const fs::path &shared, const fs::path &home) {
              MakeLink("sim/.profile", shared / "new_loads.txt", Saver);
              MakeLink(home, shared / "sim", OtherUser);
          },
          false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, true, "sim", ""},
-        {"the saver's own link, still followed", 01777, 0,
+        {"the saver's own link, still followed", Saver, 01777, 0,
          [](const fs::path &shared, const fs::path &home) {
              MakeFile(home / "loads.cfg", "earlier", Saver, 0644);
              MakeLink("relay", shared / "new_loads.txt", Saver);
              MakeLink(home / "loads.cfg", shared / "relay", Saver);
          },
          true, SaveStep::Compose, SaveCause::SystemError, false, "", "home/loads.cfg"},
-        {"a link of the system's (root), followed", 01777, 0,
+        {"a link of the system's (root), followed", Saver, 01777, 0,
          [](const fs::path &shared, const fs::path &home) {
              MakeFile(home / "loads.cfg", "earlier", Saver, 0644);
              MakeLink(home / "loads.cfg", shared / "new_loads.txt", 0);
          },
          true, SaveStep::Compose, SaveCause::SystemError, false, "", "home/loads.cfg"},
-        {"another user's left-over temporary files are left alone (sticky folder)", 01777, 0,
+        {"another user's left-over temporary files are left alone (sticky folder)", Saver, 01777, 0,
          MakeLeftOvers, true, SaveStep::Compose, SaveCause::SystemError, false, "",
          "shared/new_loads.txt"},
         // Here the folder would let them go.
         {"another user's left-over temporary files are left alone (folder without the sticky "
          "bit)",
-         0777, 0, MakeLeftOvers, true, SaveStep::Compose, SaveCause::SystemError, false, "",
+         Saver, 0777, 0, MakeLeftOvers, true, SaveStep::Compose, SaveCause::SystemError, false, "",
          "shared/new_loads.txt"},
-        {"another user's file in a folder the saver may not write", 0755, OtherUser,
+        {"another user's file in a folder the saver may not write", Saver, 0755, OtherUser,
          [](const fs::path &shared, const fs::path &) {
              MakeFile(shared / "new_loads.txt", "the other user's", OtherUser, 0644);
          },
          false, SaveStep::CheckEarlierFile, SaveCause::FileOfAnotherUser, false, "new_loads.txt",
          ""},
-        {"another user's file that anyone may write, in a shared sticky folder", 01777, 0,
+        {"another user's file that anyone may write, in a shared sticky folder", Saver, 01777, 0,
          [](const fs::path &shared, const fs::path &) {
              MakeFile(shared / "new_loads.txt", "the other user's", OtherUser, 0666);
          },
          false, SaveStep::Replace, SaveCause::FileOfAnotherUser, false, "new_loads.txt", ""},
+        // Root follows no other user's link either: the file would be root's.
+        {"another user's link, Save run by root", 0, 01777, 0,
+         [](const fs::path &shared, const fs::path &home) {
+             MakeLink(home / ".profile", shared / "new_loads.txt", OtherUser);
+         },
+         false, SaveStep::FindTarget, SaveCause::LinkOfAnotherUser, false, "new_loads.txt", ""},
     };
     for (const SharedCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -612,7 +620,7 @@ TEST_F(SaveTargetFixture, SharedFolderFollowsNoLinkOfAnotherUser)
             }
         }
 
-        const SharedSave result = SaveAsSaver(shared, state, seats);
+        const SharedSave result = SaveAs(c.saver, shared, state, seats);
         ASSERT_NE(result.step, -2) << "the child could not become the saver";
         EXPECT_EQ(result.saved, c.saved);
         EXPECT_EQ(ReadFile(home / ".profile"), profile);
