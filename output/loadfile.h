@@ -15,9 +15,11 @@ inline constexpr std::string_view LoadFileName = "new_loads.txt";
 
 // The temporary file of a Save is named "new_loads.txt.~" and five characters
 // of this alphabet ("new_loads.txt.~k3x9q"). The Save holds it until the
-// rename; a regular file of exactly such a name that no Save holds is what a
-// stopped Save left, and the next Save removes it. So loaders that save in one
-// folder at the same time never remove each other's.
+// rename; a regular file of the user's own of exactly such a name that no Save
+// holds is what a stopped Save left, and the next Save removes it (or a later
+// one, where the folder holds more than a thousand such names). So loaders that
+// save in one folder at the same time never remove each other's, and nobody
+// else's files are touched.
 inline constexpr std::string_view TemporaryNamePrefix = "new_loads.txt.~";
 inline constexpr std::string_view TemporaryNameAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
 inline constexpr std::size_t TemporaryNameRandomCharacters = 5;
@@ -38,7 +40,7 @@ enum class SaveStep {
 enum class SaveCause {
     CrewWeightOutOfRange,
     CargoWeightOutOfRange,
-    NotAFile, // `type` says what it is; `throughLink` when a link leads there
+    NotAFile, // `type` says what it is, `path` where it is
     LinkLeadsNowhere, // `path`: where the link leads
     TooManyLinks, // more than `linkLimit` in a row, or a loop
     LinkOfAnotherUser, // `path`: the link, made by a user other than the saver or root
@@ -71,7 +73,7 @@ struct SaveReason
     std::filesystem::path folder; // the folder the cause concerns; empty: the program's folder
     std::filesystem::path path; // the link or file the cause concerns
     std::filesystem::file_type type = std::filesystem::file_type::none; // for NotAFile
-    bool throughLink = false; // NotAFile: a link leads to it
+    bool throughLink = false; // `path` lies past new_loads.txt, which is a link
     platform::ErrorKind kind = platform::ErrorKind::Other;
     platform::Error error; // the system's code, where the system gave one
     SaveAdvice advice = SaveAdvice::None;
