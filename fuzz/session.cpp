@@ -27,10 +27,12 @@
 // An edit of the crew box is a crew change too, as it is in the window.
 #include "properties.h"
 
+#include "../tests/support/files.h"
 #include "loadermodel.h"
 #include "model/loadingstate.h"
 #include "modelfault.h"
 #include "output/loadfile.h"
+#include "output/platform.h"
 
 #include <algorithm>
 #include <array>
@@ -483,18 +485,32 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
             const SaveResult result
                 = SaveIn(SaveFolder(), state, seats, model.text(testmodel::CargoBox));
             using Target = Folder::Target;
-            const char *refusal = !expected          ? "out of range"
-                : folder.target == Target::Directory ? "it is a directory, not a file"
-                : folder.target == Target::Pipe      ? "it is a named pipe, not a file"
+            // What Save must refuse for, and what its reason must say.
+            struct Refusal
+            {
+                const char *what;
+                SaveCause cause;
+                std::filesystem::file_type type;
+            };
+            using std::filesystem::file_type;
+            const Refusal refusal = !expected
+                ? Refusal {"out of range",
+                           model.crewOutOfRange ? SaveCause::CrewWeightOutOfRange
+                                                : SaveCause::CargoWeightOutOfRange,
+                           file_type::none}
+                : folder.target == Target::Directory
+                ? Refusal {"it is a directory", SaveCause::NotAFile, file_type::directory}
+                : folder.target == Target::Pipe
+                ? Refusal {"it is a named pipe", SaveCause::NotAFile, file_type::fifo}
                 : folder.target == Target::LinkToNothing
-                ? "which does not exist; nothing was written"
-                : nullptr;
-            if (result.saved != (refusal == nullptr))
-                Violated(result.saved ? std::string("Save wrote although ") + refusal
-                                      : "Save refused: " + result.message);
+                ? Refusal {"it is a link to nothing", SaveCause::LinkLeadsNowhere, file_type::none}
+                : Refusal {nullptr, SaveCause::SystemError, file_type::none};
+            if (result.saved == (refusal.what != nullptr))
+                Violated(result.saved ? std::string("Save wrote although ") + refusal.what
+                                      : "Save refused: " + testsupport::Describe(result));
             if (result.saved) {
-                if (!result.message.empty())
-                    Violated("a Save that worked says: " + result.message);
+                if (result.reason)
+                    Violated("a Save that worked has a reason: " + testsupport::Describe(result));
                 folder.saved = expected->bytes;
                 model.saved(*expected);
                 if (folder.target == Target::None)
@@ -503,14 +519,21 @@ void CheckProperties(const std::uint8_t *data, std::size_t size)
                 // stay. Beside a linked file there were none.
                 if (folder.target == Target::File)
                     std::erase_if(folder.others, IsLeftOver);
-            } else if (result.message.find(refusal) == std::string::npos) {
-                Violated("a refused Save says: " + result.message);
+            } else if (!result.reason || result.reason->cause != refusal.cause
+                       || (refusal.cause == SaveCause::NotAFile
+                           && result.reason->type != refusal.type)) {
+                Violated(std::string("a Save refused as ") + refusal.what
+                         + " gives another reason: " + testsupport::Describe(result));
+            } else if (refusal.cause == SaveCause::LinkLeadsNowhere
+                       && result.reason->path != std::filesystem::path(folder.link)) {
+                Violated("the reason does not name the link's file: "
+                         + testsupport::Describe(result));
             }
-            if (!IsUtf8(result.message))
-                Violated("the message is no UTF-8: " + result.message);
-            if (folder.target == Target::LinkToNothing && !result.saved && expected
-                && IsUtf8(folder.link) && result.message.find(folder.link) == std::string::npos)
-                Violated("the message does not name the link's file: " + result.message);
+            // The names a message shows, whatever bytes the link holds.
+            if (result.reason
+                && (!IsUtf8(platform::DisplayName(result.reason->path))
+                    || !IsUtf8(platform::DisplayName(result.reason->programFolder))))
+                Violated("a name to show is no UTF-8: " + testsupport::Describe(result));
             CompareFolder(folder);
             break;
         }

@@ -91,8 +91,14 @@ private:
     std::filesystem::path m_path;
 };
 
-// Removes the regular file `path` unless a Save under way holds it (NewFile)
-// or it is no regular file; whether it was removed.
+// Who made `path` itself (a link is not followed): the user who runs the
+// loader, the system's administrator, or another user.
+enum class Owner { User, Administrator, OtherUser };
+Owner OwnerOf(const std::filesystem::path &path);
+
+// Removes the regular file `path` unless a Save under way holds it (NewFile),
+// it is no regular file, or it belongs to another user (not even opened then);
+// whether it was removed.
 bool RemoveUnheldFile(const std::filesystem::path &path);
 
 // Makes the renames done in `directory` last across a power cut.

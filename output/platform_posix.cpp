@@ -224,8 +224,25 @@ void NewFile::Discard()
     Close();
 }
 
+Owner OwnerOf(const std::filesystem::path &path)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return Owner::OtherUser;
+    if (status.st_uid == ::geteuid())
+        return Owner::User;
+    return status.st_uid == 0 ? Owner::Administrator : Owner::OtherUser;
+}
+
 bool RemoveUnheldFile(const std::filesystem::path &path)
 {
+    // Another user's file is left before it is opened: opening and locking it
+    // is what made a folder full of them slow, and it is not the user's to
+    // remove even where the folder would let it go.
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)
+        || named.st_uid != ::geteuid())
+        return false;
     // Taken hold of first, as a Save holds its file, so that a Save under way
     // keeps its file; and removed only if the name still leads to the file held.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -233,8 +250,8 @@ bool RemoveUnheldFile(const std::filesystem::path &path)
         return false;
     struct stat status;
     const bool removed = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-        && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(path, descriptor)
-        && ::unlink(path.c_str()) == 0;
+        && status.st_uid == ::geteuid() && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+        && NameLeadsTo(path, descriptor) && ::unlink(path.c_str()) == 0;
     ::close(descriptor);
     return removed;
 }

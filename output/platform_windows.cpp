@@ -247,8 +247,23 @@ void NewFile::Discard()
     Close();
 }
 
+// Everything counts as the user's own. A link (a symbolic reparse point) can be
+// made only with the right to make links, which Windows gives administrators
+// and, in developer mode, the user alone; and another user's files are kept
+// from the user by their access lists, which the system checks at each step of
+// a Save and which the messages for a denied access already answer.
+Owner OwnerOf(const std::filesystem::path &)
+{
+    return Owner::User;
+}
+
 bool RemoveUnheldFile(const std::filesystem::path &path)
 {
+    // A folder or a link of that name is not a Save's file.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES
+        || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return false;
     // A Save under way holds its file without sharing: removing it fails.
     return ::DeleteFileW(path.c_str()) != 0;
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,12 +20,6 @@ using namespace tarvelle;
 using namespace tarvelle::testsupport;
 
 namespace {
-
-// A path as the messages name it, with the system's own separators.
-std::string native(const std::string &path)
-{
-    return QDir::toNativeSeparators(QString::fromStdString(path)).toStdString();
-}
 
 std::size_t seatIndex(std::string_view button)
 {
@@ -176,10 +171,14 @@ protected:
         return WriteLoadFile(state, seats, cargo, folder);
     }
 
+    // The reason names the program's folder, and the earlier file is whole.
     void expectEarlierFileKept(const SaveResult &result)
     {
         EXPECT_FALSE(result.saved);
-        EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
+        ASSERT_TRUE(result.reason);
+        EXPECT_EQ(result.reason->programFolder, std::filesystem::path(folder));
+        EXPECT_TRUE(result.reason->earlierFileKept || result.reason->step == SaveStep::Compose)
+            << Describe(result);
         EXPECT_EQ(ReadFile(target), earlier);
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
                   QStringList {"new_loads.txt"});
@@ -222,7 +221,8 @@ TEST_F(SaveFixture, LeavesTheFilesOfSavesUnderWay)
     WriteFile(stale, "station_load.0=18");
     occupy({"clk1a"});
     const SaveResult result = save("250");
-    ASSERT_TRUE(result.saved) << result.message;
+    ASSERT_TRUE(result.saved) << Describe(result);
+    EXPECT_FALSE(result.reason) << Describe(result);
     EXPECT_EQ(ReadFile(target), compose("250"));
     EXPECT_FALSE(std::filesystem::exists(stale));
 
@@ -244,7 +244,9 @@ TEST_F(SaveFixture, CargoOutOfRangeKeepsTheEarlierFile)
     occupy({"clk1a"});
     const SaveResult result = save("14864");
     expectEarlierFileKept(result);
-    EXPECT_NE(result.message.find("cargo weight is out of range"), std::string::npos);
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->step, SaveStep::Compose);
+    EXPECT_EQ(result.reason->cause, SaveCause::CargoWeightOutOfRange);
 }
 
 TEST_F(SaveFixture, CrewOutOfRangeKeepsTheEarlierFile)
@@ -252,7 +254,9 @@ TEST_F(SaveFixture, CrewOutOfRangeKeepsTheEarlierFile)
     ChangeCrewWeight(state, "-15000");
     const SaveResult result = save();
     expectEarlierFileKept(result);
-    EXPECT_NE(result.message.find("crew weight is out of range"), std::string::npos);
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->step, SaveStep::Compose);
+    EXPECT_EQ(result.reason->cause, SaveCause::CrewWeightOutOfRange);
 }
 
 TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
@@ -265,7 +269,10 @@ TEST_F(SaveFixture, FileSizeLimitKeepsTheEarlierFile)
     const SaveResult result = save();
     ASSERT_TRUE(limit.lift());
     expectEarlierFileKept(result);
-    EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->step, SaveStep::Write) << Describe(result);
+    EXPECT_EQ(result.reason->cause, SaveCause::SystemError) << Describe(result);
+    EXPECT_EQ(result.reason->error.code, EFBIG) << Describe(result);
 }
 
 TEST_F(SaveFixture, TargetThatIsADirectoryIsLeftAlone)
@@ -274,7 +281,12 @@ TEST_F(SaveFixture, TargetThatIsADirectoryIsLeftAlone)
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target)));
     const SaveResult result = save();
     EXPECT_FALSE(result.saved);
-    EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->programFolder, std::filesystem::path(folder));
+    EXPECT_EQ(result.reason->step, SaveStep::FindTarget);
+    EXPECT_EQ(result.reason->cause, SaveCause::NotAFile);
+    EXPECT_EQ(result.reason->type, std::filesystem::file_type::directory);
+    EXPECT_FALSE(result.reason->throughLink);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(target)).isDir());
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
@@ -291,13 +303,12 @@ TEST_F(SaveFixture, MissingDirectoryIsReported)
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(folder)));
     const SaveResult result = WriteLoadFile(state, seats, "", folder);
     EXPECT_FALSE(result.saved);
-    EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
-    EXPECT_NE(result.message.find("No such file or directory"), std::string::npos)
-        << result.message;
-    EXPECT_NE(result.message.find("the program's folder was removed while the loader was open; "
-                                  "start it again from where it is now"),
-              std::string::npos)
-        << result.message;
+    ASSERT_TRUE(result.reason);
+    // The folder by the name it had, since the system no longer tells one.
+    EXPECT_EQ(result.reason->programFolder, std::filesystem::path(folder));
+    EXPECT_EQ(result.reason->step, SaveStep::CreateTemporary) << Describe(result);
+    EXPECT_EQ(result.reason->cause, SaveCause::FolderRemoved) << Describe(result);
+    EXPECT_EQ(result.reason->kind, platform::ErrorKind::NotFound) << Describe(result);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
 }
 
@@ -325,8 +336,11 @@ TEST_F(SaveFixture, FullFileSystemKeepsTheEarlierFile)
             occupy({station.seatButton});
     const SaveResult result = save();
     EXPECT_FALSE(result.saved);
-    EXPECT_NE(result.message.find(native(target)), std::string::npos) << result.message;
-    EXPECT_NE(result.message.find("No space left on device"), std::string::npos) << result.message;
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->programFolder, std::filesystem::path(folder));
+    EXPECT_EQ(result.reason->step, SaveStep::Write) << Describe(result);
+    EXPECT_EQ(result.reason->cause, SaveCause::SystemError) << Describe(result);
+    EXPECT_EQ(result.reason->error.code, ENOSPC) << Describe(result);
     EXPECT_EQ(ReadFile(target), earlier);
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
               (QStringList {".filler", "new_loads.txt"}));

@@ -4,7 +4,8 @@
  *   TARVELLE_FAULT=<step>:<action>
  *   step:   create (the temporary file's open), write, sync (of that file),
  *           close, rename (over new_loads.txt), dirsync (of the folder),
- *           cleanup (the open of a temporary file that Save found in the folder)
+ *           cleanup (the open of a temporary file that Save found in the folder),
+ *           check (whether the earlier new_loads.txt may be written)
  *   action: an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS, ENAMETOOLONG):
  *           the call fails with it;
  *           kill: SIGKILL before the call; killafter: SIGKILL once it returned;
@@ -16,8 +17,9 @@
  *           collide (create only): the first name Save picks is taken by
  *           another file just before Save creates it.
  *
- * Only the calls on the temporary file (a name starting "new_loads.txt.") and
- * on a folder opened for syncing are touched; every other call goes through. */
+ * Only the calls on the temporary file (a name starting "new_loads.txt."), the
+ * check of the earlier file and those on a folder opened for syncing are
+ * touched; every other call goes through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -241,6 +243,20 @@ int renameat(int fromDirectory, const char *from, int toDirectory, const char *t
         return -1;
     const int result = REAL(renameat)(fromDirectory, from, toDirectory, to);
     if (isTemporary(from))
+        after(action);
+    return result;
+}
+
+/* A disk remounted read-only answers the check of the earlier file so. */
+int faccessat(int directory, const char *path, int mode, int flags)
+{
+    const char *name = strrchr(path, '/');
+    const int earlier = strcmp(name ? name + 1 : path, "new_loads.txt") == 0 && (mode & W_OK);
+    const char *action = NULL;
+    if (earlier && before("check", &action))
+        return -1;
+    const int result = REAL(faccessat)(directory, path, mode, flags);
+    if (earlier)
         after(action);
     return result;
 }

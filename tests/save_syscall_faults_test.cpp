@@ -46,15 +46,37 @@ LoadingState Loading(int seats, std::array<SeatColor, SeatCount> &colors)
 
 constexpr std::string_view Cargo = "250";
 
-// The child: one Save in `folder`, its message on standard output; exit 0
-// when it saved.
+// A Save's reason as the child reports it to the test: the step, the cause,
+// the system's code, the program's folder, and whether an earlier file was
+// kept (a failed Save in these tests always has one).
+std::string ReasonLine(SaveStep step, SaveCause cause, int code, const fs::path &folder,
+                       bool kept = true)
+{
+    return "step " + std::to_string(int(step)) + " cause " + std::to_string(int(cause)) + " code "
+        + std::to_string(code) + " in " + folder.string() + (kept ? " kept" : "");
+}
+
+// What a reason advises, as the child's second line gives it.
+std::string AdviceLine(SaveAdvice advice, const fs::path &folder, const fs::path &home)
+{
+    return "advice " + std::to_string(int(advice)) + " for " + folder.string() + " home "
+        + home.string();
+}
+
+// The child: one Save in `folder`, its reason on standard output (a line of
+// what failed, one of the advice); exit 0 when it saved.
 int SaveOnce(const char *folder, int seats)
 {
     std::array<SeatColor, SeatCount> colors;
     LoadingState state = Loading(seats, colors);
     fs::current_path(folder);
     const SaveResult result = WriteLoadFile(state, colors, Cargo, folder);
-    std::fputs(result.message.c_str(), stdout);
+    if (const std::optional<SaveReason> &reason = result.reason)
+        std::printf("%s\n%s",
+                    ReasonLine(reason->step, reason->cause, reason->error.code,
+                               reason->programFolder, reason->earlierFileKept)
+                        .c_str(),
+                    AdviceLine(reason->advice, reason->folder, reason->home).c_str());
     return result.saved ? 0 : 1;
 }
 
@@ -193,7 +215,9 @@ protected:
 struct FailureCase
 {
     const char *fault;
-    const char *reason; // the system's words the message must carry
+    SaveStep step;
+    SaveCause cause;
+    int code; // the system's code the reason must carry
 };
 
 class FailingCall : public SaveFaultFixture, public testing::WithParamInterface<FailureCase>
@@ -206,33 +230,34 @@ TEST_P(FailingCall, KeepsTheEarlierFileAndSaysWhy)
     const ChildResult result = RunChild(folder, 7, c.fault);
     ASSERT_FALSE(result.killed);
     EXPECT_EQ(result.exitCode, 1) << result.output;
-    EXPECT_EQ(
-        result.output.rfind("Could not save " + (folder / "new_loads.txt").string() + ": ", 0), 0u)
-        << result.output;
-    EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.substr(0, result.output.find('\n')),
+              ReasonLine(c.step, c.cause, c.code, folder));
     EXPECT_EQ(ReadFile(folder / "new_loads.txt"), Earlier);
     EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
     ExpectNextSaveClean();
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, FailingCall,
-                         testing::Values(FailureCase {"create:EIO", "Input/output error"},
-                                         FailureCase {"create:ENOSPC", "No space left on device"},
-                                         FailureCase {"create:ENAMETOOLONG",
-                                                      "is too long for the system (File name too "
-                                                      "long). Move the program's folder to a place "
-                                                      "with a shorter path"},
-                                         FailureCase {"write:EIO", "Input/output error"},
-                                         FailureCase {"write:ENOSPC", "No space left on device"},
-                                         FailureCase {"sync:EIO", "Input/output error"},
-                                         FailureCase {"sync:ENOSPC", "No space left on device"},
-                                         FailureCase {"rename:EIO", "Input/output error"},
-                                         FailureCase {"rename:ENOSPC", "No space left on device"}),
-                         [](const testing::TestParamInfo<FailureCase> &test) {
-                             std::string name = test.param.fault;
-                             name[name.find(':')] = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Save, FailingCall,
+    testing::Values(
+        FailureCase {"create:EIO", SaveStep::CreateTemporary, SaveCause::SystemError, EIO},
+        FailureCase {"create:ENOSPC", SaveStep::CreateTemporary, SaveCause::SystemError, ENOSPC},
+        FailureCase {"create:ENAMETOOLONG", SaveStep::CreateTemporary, SaveCause::PathTooLong,
+                     ENAMETOOLONG},
+        FailureCase {"write:EIO", SaveStep::Write, SaveCause::SystemError, EIO},
+        FailureCase {"write:ENOSPC", SaveStep::Write, SaveCause::SystemError, ENOSPC},
+        FailureCase {"sync:EIO", SaveStep::Write, SaveCause::SystemError, EIO},
+        FailureCase {"sync:ENOSPC", SaveStep::Write, SaveCause::SystemError, ENOSPC},
+        FailureCase {"rename:EIO", SaveStep::Replace, SaveCause::SystemError, EIO},
+        FailureCase {"rename:ENOSPC", SaveStep::Replace, SaveCause::SystemError, ENOSPC},
+        // The disk remounted read-only under an earlier file.
+        FailureCase {"check:EROFS", SaveStep::CheckEarlierFile, SaveCause::ReadOnlyDisk, EROFS},
+        FailureCase {"check:EIO", SaveStep::CheckEarlierFile, SaveCause::SystemError, EIO}),
+    [](const testing::TestParamInfo<FailureCase> &test) {
+        std::string name = test.param.fault;
+        name[name.find(':')] = '_';
+        return name;
+    });
 
 // A write that the system takes only in part goes on with the rest.
 TEST_F(SaveFaultFixture, ShortWritesStillGiveTheWholeFile)
@@ -253,9 +278,9 @@ TEST_F(SaveFaultFixture, FailureAfterTheRenameIsReported)
         WriteFile(folder / "new_loads.txt", Earlier);
         const ChildResult result = RunChild(folder, 7, fault);
         EXPECT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_NE(result.output.find("holds the new loading"), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find("Input/output error"), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find("Save again"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output,
+                  ReasonLine(SaveStep::Record, SaveCause::NotRecorded, EIO, folder, false) + "\n"
+                      + AdviceLine(SaveAdvice::None, {}, {}));
         EXPECT_EQ(ReadFile(folder / "new_loads.txt"), NewLoading(7));
         EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
         ExpectNextSaveClean();
@@ -307,51 +332,38 @@ INSTANTIATE_TEST_SUITE_P(
 // A folder the user may not write to: the advice fits where the folder is.
 TEST_F(SaveFaultFixture, NotWritableAdviceFitsWhereTheFolderIs)
 {
+    const fs::path elsewhere = base / "elsewhere";
     const struct
     {
         const char *fault;
         fs::path home;
-        std::vector<std::string> mustSay;
-        std::vector<std::string> mustNotSay;
+        SaveCause cause;
+        SaveAdvice advice;
+        fs::path homeNamed; // the home folder the advice names, if any
     } cases[] = {
-        {"create:EACCES",
-         base / "elsewhere",
-         {"is not writable for you", "Move the program's folder to a place of your own",
-          "for example into your home folder, " + (base / "elsewhere").string()},
-         {"Make it writable"}},
-        {"create:EACCES",
-         base,
-         {"is not writable for you", "Make it writable for you", "another place of your own"},
-         {"home folder"}},
-        {"create:EROFS",
-         base / "elsewhere",
-         {"is not writable: it is on a disk that is read-only",
-          "for example into your home folder"},
-         {}},
-        {"create:EROFS", base, {"read-only", "on a writable disk"}, {"home folder"}},
+        {"create:EACCES", elsewhere, SaveCause::FolderNotWritable, SaveAdvice::MoveIntoHome,
+         elsewhere},
+        {"create:EACCES", base, SaveCause::FolderNotWritable, SaveAdvice::MakeWritableOrMove, {}},
+        {"create:EROFS", elsewhere, SaveCause::ReadOnlyDisk, SaveAdvice::MoveIntoHome, elsewhere},
+        {"create:EROFS", base, SaveCause::ReadOnlyDisk, SaveAdvice::MoveToWritableDisk, {}},
         // Permission denied in the words of a security module or an attribute.
-        {"create:EPERM",
-         base / "elsewhere",
-         {"is not writable for you", "for example into your home folder"},
-         {"Operation not permitted"}},
+        {"create:EPERM", elsewhere, SaveCause::FolderNotWritable, SaveAdvice::MoveIntoHome,
+         elsewhere},
         // A home folder that is not there is no place to move to.
-        {"create:EACCES",
-         base / "missing",
-         {"is not writable for you",
-          "Move the program's folder to a place of your own and start it from there"},
-         {"home folder", "missing"}},
+        {"create:EACCES", base / "missing", SaveCause::FolderNotWritable, SaveAdvice::Move, {}},
     };
-    fs::create_directory(base / "elsewhere");
+    fs::create_directory(elsewhere);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " with HOME=" + c.home.string());
         const ChildResult result = RunChild(folder, 1, c.fault, {"HOME=" + c.home.string()});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_NE(result.output.find("the folder " + folder.string()), std::string::npos)
-            << result.output;
-        for (const std::string &words : c.mustSay)
-            EXPECT_NE(result.output.find(words), std::string::npos) << result.output;
-        for (const std::string &words : c.mustNotSay)
-            EXPECT_EQ(result.output.find(words), std::string::npos) << result.output;
+        const std::string fault(c.fault);
+        const int code = fault.ends_with("EROFS") ? EROFS
+            : fault.ends_with("EPERM")            ? EPERM
+                                                  : EACCES;
+        EXPECT_EQ(result.output,
+                  ReasonLine(SaveStep::CreateTemporary, c.cause, code, folder) + "\n"
+                      + AdviceLine(c.advice, folder, c.homeNamed));
         EXPECT_EQ(ReadFile(folder / "new_loads.txt"), Earlier);
         EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
     }
@@ -459,9 +471,9 @@ int SaveInALoop(const char *folder, int seats, int otherSeats, int count)
     int failures = 0;
     for (int save = 0; save < count; ++save) {
         const SaveResult result = WriteLoadFile(state, colors, Cargo, folder);
-        if (!result.saved || !result.message.empty()) {
+        if (!result.saved || result.reason) {
             ++failures;
-            std::printf("Save %d: %s\n", save, result.message.c_str());
+            std::printf("Save %d: %s\n", save, Describe(result).c_str());
         }
         const std::string now = ReadFile("new_loads.txt");
         if (now != mine && now != other) {

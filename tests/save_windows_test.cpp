@@ -150,8 +150,8 @@ TEST_F(SaveOnWindows, FileHeldForAMomentIsReplaced)
         Holder holder(base / "new_loads.txt", sharing, 1);
         ASSERT_TRUE(holder.holds()) << holder.said();
         const SaveResult result = Save(base);
-        ASSERT_TRUE(result.saved) << result.message;
-        EXPECT_EQ(result.message, "");
+        ASSERT_TRUE(result.saved) << Describe(result);
+        EXPECT_FALSE(result.reason) << Describe(result);
         EXPECT_EQ(holder.finish(), 0);
         EXPECT_EQ(ReadFile(base / "new_loads.txt"), expected);
         EXPECT_EQ(Entries(base), std::vector<std::string> {"new_loads.txt"});
@@ -169,10 +169,11 @@ TEST_F(SaveOnWindows, FileHeldLongerIsReportedAndKept)
     const SaveResult result = Save(base);
     EXPECT_TRUE(holder.running());
     EXPECT_FALSE(result.saved);
-    EXPECT_EQ(result.message,
-              "Could not save " + (base / "new_loads.txt").string()
-                  + ": it is in use by another program. Close that program, or wait a moment, "
-                    "and Save again; the earlier file was kept.");
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->step, SaveStep::Replace) << Describe(result);
+    EXPECT_EQ(result.reason->cause, SaveCause::InUse) << Describe(result);
+    EXPECT_EQ(result.reason->programFolder, base) << Describe(result);
+    EXPECT_TRUE(result.reason->earlierFileKept) << Describe(result);
     EXPECT_EQ(ReadFile(base / "new_loads.txt"), Earlier);
     EXPECT_EQ(Entries(base), std::vector<std::string> {"new_loads.txt"});
 }
@@ -190,10 +191,13 @@ TEST_F(SaveOnWindows, FolderPathPastMaxPath)
     // Entered as the loader window's load step enters the program's folder.
     ASSERT_FALSE(platform::ChangeDirectory(folder));
     const SaveResult result = WriteLoadFile(state, colors, Cargo, folder);
-    EXPECT_TRUE(result.saved) << result.message;
-    EXPECT_EQ(result.message, "");
+    EXPECT_TRUE(result.saved) << Describe(result);
+    EXPECT_FALSE(result.reason) << Describe(result);
     EXPECT_EQ(ReadFile(folder / "new_loads.txt"), expected);
-    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
+    // Listed by the working directory's short name: the C library under
+    // std::filesystem opens a folder by a path past MAX_PATH only now and
+    // then.
+    EXPECT_EQ(Entries("."), std::vector<std::string> {"new_loads.txt"});
 
     // The C library under std::filesystem does not remove such a tree: the
     // system does, deepest first.

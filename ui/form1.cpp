@@ -7,6 +7,7 @@
 #include "output/loadfile.h"
 #include "output/platform.h"
 #include "returnkeyfilter.h"
+#include "savemessages.h"
 #include "seatbutton.h"
 #include "seatmap.h"
 #include "windowhints.h"
@@ -319,10 +320,10 @@ void Form1::save()
                        .arg(shownName(m_programDirectory)));
             return;
         }
-        const SaveResult result
-            = WriteLoadFile(m_state, colors, m_cargo->text().toStdString(), m_programDirectory);
-        if (!result.message.empty())
-            report(QString::fromStdString(result.message));
+        const QString message = SaveMessage(
+            WriteLoadFile(m_state, colors, m_cargo->text().toStdString(), m_programDirectory));
+        if (!message.isEmpty())
+            report(message);
     });
 }
 

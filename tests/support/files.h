@@ -1,11 +1,15 @@
 // Files as the core tests see them: bytes read back, bytes put in place, and
-// what a folder holds, by native path so that any name works.
+// what a folder holds, by native path so that any name works; and a Save's
+// reason as a failed check shows it.
 #pragma once
+
+#include "output/loadfile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,20 @@ inline std::vector<std::string> Entries(const std::filesystem::path &folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The reason of a Save, field by field, for the message of a failed check.
+inline std::string Describe(const SaveResult &result)
+{
+    if (!result.reason)
+        return result.saved ? "saved without a reason" : "not saved, and no reason";
+    const SaveReason &reason = *result.reason;
+    std::ostringstream text;
+    text << (result.saved ? "saved, " : "not saved, ") << "step " << int(reason.step) << ", cause "
+         << int(reason.cause) << ", path '" << reason.path.string() << "', folder '"
+         << reason.folder.string() << "', kind " << int(reason.kind) << ", code "
+         << reason.error.code << ", advice " << int(reason.advice);
+    return text.str();
 }
 
 } // namespace tarvelle::testsupport
