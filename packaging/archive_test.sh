@@ -52,7 +52,7 @@ release=$(. /etc/os-release && echo "${ID:-}|${VERSION_ID:-}")
 if [ "${release%|*}" = debian ]; then
     version=${release#*|}
     [[ $name == *-Linux-Debian$version ]] || fail "the name $name does not say Debian $version built it"
-    grep -q "^This archive was built on Debian $version\. It runs on Debian $version[ ,.]" "$folder/README.txt" \
+    grep -q "^This archive was built on Debian $version\. It runs on Debian ${version}[ ,.]" "$folder/README.txt" \
         || fail "README.txt does not say that Debian $version built it and it runs there"
     if [ "$version" = 12 ]; then
         grep -q "runs on Debian 12 and Debian 13\.$" "$folder/README.txt" \
