@@ -29,12 +29,21 @@ endforeach()
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${TARVELLE_OBJDUMP})
+# CMake reads objdump's "DLL Name:" lines, which binutils translates ("Nom
+# DLL:" in French): in another language it would find no DLL at all.
+set(caller_lc_all "$ENV{LC_ALL}")
+set(ENV{LC_ALL} C)
 file(GET_RUNTIME_DEPENDENCIES
     EXECUTABLES ${TARVELLE_PROGRAM}
     MODULES ${TARVELLE_PLUGINS}
     DIRECTORIES ${TARVELLE_LINK_FOLDER}
     RESOLVED_DEPENDENCIES_VAR links
     UNRESOLVED_DEPENDENCIES_VAR windows_own)
+if(caller_lc_all STREQUAL "")
+    unset(ENV{LC_ALL})
+else()
+    set(ENV{LC_ALL} "${caller_lc_all}")
+endif()
 
 set(dlls "")
 foreach(link IN LISTS links)
