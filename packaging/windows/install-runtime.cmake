@@ -8,7 +8,10 @@
 # ignore case, and looks for that file: on Linux it would not find Qt6Core.dll.
 # So it looks in a folder of links by lower-case names instead
 # (qt6core.dll -> .../bin/Qt6Core.dll), and each DLL found is installed from
-# the link's target, under its own name.
+# the link's target, under its own name. CMake 3.27 and later (Debian 13's
+# 3.31) then name the file found by the imported name's own case and read
+# that one (dll-links/Qt6Core.dll): the folder links each DLL by its own name
+# as well, or objdump is run on a file that is not there.
 #
 # Set before including: TARVELLE_PROGRAM, TARVELLE_PLUGINS (as installed),
 # TARVELLE_DLL_DIRS, TARVELLE_LINK_FOLDER, TARVELLE_OBJDUMP, TARVELLE_STRIP.
@@ -18,10 +21,13 @@ foreach(dir IN LISTS TARVELLE_DLL_DIRS)
     file(GLOB dir_dlls LIST_DIRECTORIES false ${dir}/*.dll)
     foreach(dll IN LISTS dir_dlls)
         get_filename_component(name ${dll} NAME)
-        string(TOLOWER ${name} link)
+        string(TOLOWER ${name} lower_name)
         # The first folder that has a DLL of that name gives it, as before.
-        if(NOT EXISTS ${TARVELLE_LINK_FOLDER}/${link})
-            file(CREATE_LINK ${dll} ${TARVELLE_LINK_FOLDER}/${link} SYMBOLIC)
+        if(NOT EXISTS ${TARVELLE_LINK_FOLDER}/${lower_name})
+            file(CREATE_LINK ${dll} ${TARVELLE_LINK_FOLDER}/${lower_name} SYMBOLIC)
+            if(NOT name STREQUAL lower_name)
+                file(CREATE_LINK ${dll} ${TARVELLE_LINK_FOLDER}/${name} SYMBOLIC)
+            endif()
         endif()
     endforeach()
 endforeach()
