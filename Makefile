@@ -83,9 +83,10 @@ fuzz: setup-test ## fuzzes both libFuzzer targets (build-fuzz/); FUZZ=ci as CI d
 fuzz-coverage: setup-test ## line coverage of the core from the fuzz seeds
 	JOBS=$(JOBS) bash fuzz/coverage.sh
 
-# The archive users unpack: $(BUILD_DIR)/tarvelle-loader-<version>-Linux.tar.gz,
-# and SHA256SUMS beside it.
-package: build ## the Linux archive, build/tarvelle-loader-<version>-Linux.tar.gz
+# The archive users unpack, named after the release it is built on and runs
+# on: $(BUILD_DIR)/tarvelle-loader-<version>-Linux-Debian12.tar.gz (Debian 12's
+# serves 12 and 13), and SHA256SUMS beside it.
+package: build ## the Linux archive, build/tarvelle-loader-<version>-Linux-<release>.tar.gz
 	cd $(BUILD_DIR) && cpack -G TGZ
 
 # Adds the loader to your application menu, starting the program in DIR
@@ -122,6 +123,12 @@ test-windows: setup-test windows ## the Windows build's tests under Wine
 package-windows: windows ## the Windows zip, build-windows/tarvelle-loader-<version>-Windows.zip
 	cd $(WINDOWS_DIR) && cpack -G ZIP
 
+# A release's download folder, made anew: dist/ with the Linux archive, the
+# Windows zip and one SHA256SUMS for exactly those two (packaging/release.sh).
+.PHONY: release
+release: build windows ## the Linux archive, the Windows zip and one SHA256SUMS in dist/
+	bash packaging/release.sh $(BUILD_DIR) $(WINDOWS_DIR) dist
+
 # The build folders of this clone and the Wine prefix of its Windows build;
 # the Qt for Windows in the cache is shared by every clone and stays.
 clean: ## removes every build folder and this clone's Wine prefix
@@ -130,18 +137,20 @@ clean: ## removes every build folder and this clone's Wine prefix
 	    WINEPREFIX="$$prefix" wineserver --kill 2>/dev/null || true; \
 	    rm -rf "$$prefix"; \
 	fi
-	rm -rf build build-*
+	rm -rf build build-* dist
 
 # Packages anyone can check: one commit gives the same bytes in any folder at
 # any time. Every time the packages and the resources carry is the commit's
-# (packaging/source-date-epoch.sh); `make package` and `make package-windows`
-# write SHA256SUMS beside the package. check-reproducible builds both packages
-# twice from clean copies of HEAD and compares them (packaging/check-reproducible.sh).
+# (packaging/source-date-epoch.sh), which says so where it cannot know the
+# commit's; `make package` and `make package-windows` write SHA256SUMS beside
+# the package. check-reproducible builds both packages and the release twice
+# from clean copies of HEAD, the second in another language, time zone and
+# umask, and compares them (packaging/check-reproducible.sh).
 ifndef SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH := $(shell bash packaging/source-date-epoch.sh)
 endif
 export SOURCE_DATE_EPOCH
 
 .PHONY: check-reproducible
-check-reproducible: setup-windows ## builds both packages twice and compares their bytes
+check-reproducible: setup-windows ## builds both packages and the release twice and compares their bytes
 	JOBS=$(JOBS) bash packaging/check-reproducible.sh

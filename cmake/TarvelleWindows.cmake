@@ -8,7 +8,8 @@ get_filename_component(TARVELLE_QT_BIN_DIR "${qt_core_dll}" DIRECTORY)
 get_filename_component(TARVELLE_QT_PLUGIN_DIR "${TARVELLE_QT_BIN_DIR}/../plugins" ABSOLUTE)
 set(TARVELLE_WINDOWS_DLL_DIRS ${TARVELLE_QT_BIN_DIR})
 foreach(runtime_dll libstdc++-6.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
+    # The compiler's answer, in the C locale as every tool whose words a build step reads.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
         OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     if(NOT IS_ABSOLUTE "${runtime_path}")
         message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${runtime_dll} is")

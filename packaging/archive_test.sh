@@ -45,6 +45,20 @@ png_size=$(od -An -tx1 -j16 -N8 "$folder/tarvelle-loader.png" | tr -d ' \n')
 grep -q '<svg' "$folder/tarvelle-loader.svg" || fail "tarvelle-loader.svg is no SVG"
 leftover=$(grep -l '@[A-Z_]*@' "$folder/README.txt" "$folder/$app_id.metainfo.xml" || true)
 [ -z "$leftover" ] || fail "placeholders left unconfigured in: $leftover"
+# Debian 13's program does not start on 12: the name and README.txt say which
+# release built it, and README.txt where it runs.
+# shellcheck disable=SC1091
+release=$(. /etc/os-release && echo "${ID:-}|${VERSION_ID:-}")
+if [ "${release%|*}" = debian ]; then
+    version=${release#*|}
+    [[ $name == *-Linux-Debian$version ]] || fail "the name $name does not say Debian $version built it"
+    grep -q "^This archive was built on Debian $version\. It runs on Debian ${version}[ ,.]" "$folder/README.txt" \
+        || fail "README.txt does not say that Debian $version built it and it runs there"
+    if [ "$version" = 12 ]; then
+        grep -q "runs on Debian 12 and Debian 13\.$" "$folder/README.txt" \
+            || fail "README.txt does not say that Debian 12's archive runs on Debian 13 too"
+    fi
+fi
 
 # --- The program: every library found, and it starts from its folder.
 missing_libraries=$(ldd "$program" | grep 'not found' || true)

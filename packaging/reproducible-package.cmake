@@ -3,18 +3,51 @@
 # the same bytes in any folder at any time: the entries in name order, each
 # with the time SOURCE_DATE_EPOCH, owned by root (0:0), with mode 755 or 644
 # (directories and programs, other files), and no other attribute; the gzip
-# header without name and time. Then SHA256SUMS, beside the package, gets
-# the package's line, as `sha256sum -c SHA256SUMS` reads it.
+# header without name and time. A zip is checked to hold every DLL its
+# program and plugins need (windows/check-zip-dlls.cmake) and removed if not.
+# Then SHA256SUMS, beside the package, gets the package's line, as
+# `sha256sum -c SHA256SUMS` reads it, and loses those of packages no longer
+# there.
 set(TARVELLE_SOURCE_FOLDER ${CPACK_TARVELLE_SOURCE_FOLDER})
 include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/windows/check-zip-dlls.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
+# The same order of names and the same words from every tool, in any language.
+set(ENV{LC_ALL} C)
 
 # The staged folder is the one folder the archive holds.
 get_filename_component(folder ${CPACK_TEMPORARY_DIRECTORY} NAME)
 set(staging ${CPACK_TOPLEVEL_DIRECTORY})
 set(modes u=rwX,go=rX)
+set(sums ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS)
+
+# SHA256SUMS anew: the lines of the other packages still in the folder, and
+# NAME's with HASH, or none without it.
+function(write_sums name hash)
+    set(lines "")
+    if(EXISTS ${sums})
+        file(STRINGS ${sums} earlier)
+        foreach(line IN LISTS earlier)
+            string(REGEX REPLACE "^[0-9a-f]+  " "" earlier_name "${line}")
+            if(NOT earlier_name STREQUAL name AND EXISTS ${CPACK_PACKAGE_DIRECTORY}/${earlier_name})
+                list(APPEND lines "${line}")
+            endif()
+        endforeach()
+    endif()
+    if(hash)
+        list(APPEND lines "${hash}  ${name}")
+    endif()
+    list(SORT lines)
+    list(JOIN lines "\n" text)
+    if(lines)
+        file(WRITE ${sums} "${text}\n")
+    else()
+        file(REMOVE ${sums})
+    endif()
+endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    get_filename_component(name ${package} NAME)
     file(REMOVE ${package})
     if(package MATCHES "\\.tar\\.gz$")
         execute_process(
@@ -31,23 +64,20 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
         execute_process(
             COMMAND find ${folder}
-            COMMAND env LC_ALL=C sort
+            COMMAND sort
             COMMAND env TZ=UTC zip -q -9 -X -@ ${package}
             WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
+        # No zip, and no earlier one of that name, if its program could not start.
+        tarvelle_check_zip_dlls(${package} ${CPACK_TARVELLE_OBJDUMP} wrong)
+        if(wrong)
+            file(REMOVE ${package} ${CPACK_PACKAGE_DIRECTORY}/${name})
+            write_sums(${name} "")
+            message(FATAL_ERROR "${wrong}\nNo zip is made: its program would not start.")
+        endif()
     else()
         message(FATAL_ERROR "no reproducible form for the package ${package}")
     endif()
 
-    get_filename_component(name ${package} NAME)
     file(SHA256 ${package} hash)
-    set(sums ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS)
-    set(lines "")
-    if(EXISTS ${sums})
-        file(STRINGS ${sums} lines)
-        list(FILTER lines EXCLUDE REGEX "^[0-9a-f]+  ${name}$")
-    endif()
-    list(APPEND lines "${hash}  ${name}")
-    list(SORT lines)
-    list(JOIN lines "\n" text)
-    file(WRITE ${sums} "${text}\n")
+    write_sums(${name} ${hash})
 endforeach()

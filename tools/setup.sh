@@ -67,7 +67,12 @@ without_recommends=(kwin-x11)
 group_windows=(
     g++-mingw-w64-x86-64-posix dpkg-dev googletest ninja-build icoutils
     wine wine64 zip unzip
+    locales
 )
+# The locales a group's checks run in, generated where missing:
+# packaging/check-reproducible.sh builds its second copy in French, whose
+# binutils words differ from the C locale's.
+locales_windows=(fr_FR.UTF-8)
 
 dry_run=false
 list=false
@@ -86,9 +91,12 @@ done
 [ ${#groups[@]} -eq 0 ] && groups=(run test windows)
 
 packages=()
+wanted_locales=()
 for group in "${groups[@]}"; do
     declare -n members="group_$group"
     packages+=("${members[@]}")
+    declare -n group_locales="locales_$group"
+    wanted_locales+=("${group_locales[@]}")
 done
 if $list; then
     printf '%s\n' "${packages[@]}"
@@ -101,22 +109,33 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
+# locale -a names fr_FR.UTF-8 as fr_FR.utf8.
+missing_locales=()
+for name in "${wanted_locales[@]}"; do
+    listed=${name%%.*}.$(echo "${name#*.}" | tr -d - | tr '[:upper:]' '[:lower:]')
+    if ! locale -a 2>/dev/null | grep -qxF "$listed"; then
+        missing_locales+=("$name")
+    fi
+done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ]; then
     $dry_run && echo "Nothing to install for: ${groups[*]}"
     exit 0
 fi
 if $dry_run; then
-    echo "Would install: ${missing[*]}"
+    [ ${#missing[@]} -eq 0 ] || echo "Would install: ${missing[*]}"
+    [ ${#missing_locales[@]} -eq 0 ] || echo "Would generate the locales: ${missing_locales[*]}"
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] || echo "Installing: ${missing[*]}"
+[ ${#missing_locales[@]} -eq 0 ] || echo "Generating the locales: ${missing_locales[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
 elif command -v sudo >/dev/null 2>&1; then
     as_root=(sudo)
 else
-    echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+    echo "These packages and locales are missing and neither root nor sudo is available:" \
+        "${missing[*]} ${missing_locales[*]}" >&2
     exit 1
 fi
 
@@ -155,13 +174,15 @@ wait_for_lists() {
         waited=$((waited + 5))
     done
 }
-wait_for_lists
-until "${as_root[@]}" apt-get update; do
-    [ -n "$(lock_holder /var/lib/apt/lists/lock)" ] || exit 1
+if [ ${#missing[@]} -gt 0 ]; then
     wait_for_lists
-done
-# apt-get install waits for dpkg's lock by itself, for as long as it is told.
-say_if_held /var/lib/dpkg/lock-frontend "the package manager"
+    until "${as_root[@]}" apt-get update; do
+        [ -n "$(lock_holder /var/lib/apt/lists/lock)" ] || exit 1
+        wait_for_lists
+    done
+    # apt-get install waits for dpkg's lock by itself, for as long as it is told.
+    say_if_held /var/lib/dpkg/lock-frontend "the package manager"
+fi
 with=()
 bare=()
 for package in "${missing[@]}"; do
@@ -177,3 +198,16 @@ install() { # apt-get options and packages
 }
 [ ${#with[@]} -eq 0 ] || install "${with[@]}"
 [ ${#bare[@]} -eq 0 ] || install --no-install-recommends "${bare[@]}"
+# Each locale on in /etc/locale.gen (the locales package lists them all, off),
+# then generated with those already on.
+if [ ${#missing_locales[@]} -gt 0 ]; then
+    for name in "${missing_locales[@]}"; do
+        line="$name ${name#*.}"
+        if grep -qxF "# $line" /etc/locale.gen; then
+            "${as_root[@]}" sed -i "s/^# $line\$/$line/" /etc/locale.gen
+        elif ! grep -qxF "$line" /etc/locale.gen; then
+            echo "$line" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+        fi
+    done
+    "${as_root[@]}" locale-gen
+fi
