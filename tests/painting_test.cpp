@@ -6,7 +6,7 @@
 // density. Pixels are read from the window's backing store, the image the
 // window system shows, in device pixels.
 
-#include "windowtest.h"
+#include "windowfixture.h"
 
 #include "form1.h"
 #include "frmsplash.h"
@@ -159,14 +159,17 @@ double roughness(const QImage &image)
 
 } // namespace
 
-class PaintingTest : public QObject
+class PaintingTest : public LoaderWindowTest
 {
     Q_OBJECT
 
+public:
+    PaintingTest()
+        : LoaderWindowTest(LeftMessages::Fail)
+    { }
+
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void windowSizes();
     void seatPixels_data();
@@ -178,17 +181,6 @@ private slots:
     void outlineLines_data();
     void outlineLines();
     void splashPicture();
-
-private:
-    bool openLoader();
-    template <typename T> T *control(const char *name) const
-    {
-        return m_form ? m_form->findChild<T *>(QLatin1String(name)) : nullptr;
-    }
-
-    MessageCapture m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
 };
 
 void PaintingTest::initTestCase()
@@ -196,32 +188,11 @@ void PaintingTest::initTestCase()
     qInfo("device pixel ratio %g", qApp->devicePixelRatio());
 }
 
-void PaintingTest::init()
-{
-    m_messages.clear();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void PaintingTest::cleanup()
-{
-    m_form.reset();
-    m_dir.reset();
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
-}
-
-bool PaintingTest::openLoader()
-{
-    m_form = std::make_unique<Form1>(m_dir->path());
-    m_form->show();
-    return QTest::qWaitForWindowActive(m_form.get());
-}
-
 // Both windows keep their sizes in device-independent pixels; the screen
 // shows them with as many device pixels as the scale asks.
 void PaintingTest::windowSizes()
 {
-    QVERIFY(openLoader());
+    QVERIFY(open());
     QCOMPARE(m_form->size(), QSize(604, 244));
     frmSplash splash(QDir(m_dir->path()).filesystemPath());
     splash.show();
@@ -264,7 +235,7 @@ void PaintingTest::seatPixels()
     QFETCH(bool, occupied);
     QFETCH(bool, focused);
     QFETCH(bool, held);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     auto *button = control<SeatButton>(qPrintable(seat));
     QVERIFY(button);
     if (occupied)
@@ -372,7 +343,7 @@ void PaintingTest::captionShift()
 {
     QFETCH(bool, occupied);
     QFETCH(bool, held);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     control<QWidget>("txtCargo")->setFocus();
     auto *seat = control<SeatButton>("clk2b");
     QVERIFY(seat);
@@ -423,7 +394,7 @@ void PaintingTest::focusIndicator()
 {
     QFETCH(QString, name);
     QFETCH(bool, pressed);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     auto *target = control<QWidget>(qPrintable(name));
     QVERIFY(target);
     if (pressed)
@@ -498,7 +469,7 @@ void PaintingTest::outlineLines()
 {
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     QVERIFY(control<OutlineLine>(QTest::currentDataTag()));
     const QImage image = shownPixels(m_form.get());
     const qreal ratio = image.devicePixelRatio();
