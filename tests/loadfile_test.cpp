@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <array>
 #include <filesystem>
@@ -162,8 +161,6 @@ protected:
     void SetUp() override
     {
         LoadFileFixture::SetUp();
-        ASSERT_TRUE(directory.isValid());
-        folder = directory.path().toStdString();
         target = folder + "/new_loads.txt";
         std::ofstream(target, std::ios::binary) << earlier;
     }
@@ -185,8 +182,10 @@ protected:
                   QStringList {"new_loads.txt"});
     }
 
-    QTemporaryDir directory;
-    std::string folder;
+    void TearDown() override { EXPECT_EQ(directory.remove(), ""); }
+
+    ScratchFolder directory {"tarvelle-save-"};
+    std::string folder = directory.path().string();
     std::string target;
     const std::string earlier = "station_load.0=1.000, earlier file\r\n";
 };

@@ -105,6 +105,7 @@ private slots:
 private:
     Form1 *clickSplash();
     Form1 *clickSplashAt(int timestamp);
+    Form1 *openedLoader();
     QPoint putUnderFirstPress(Form1 *loader, QWidget *control, QPoint offset);
 
     QPointF m_firstPress; // on the screen, of the click that opened the loader
@@ -114,10 +115,7 @@ private:
 Form1 *SplashInputTest::clickSplash()
 {
     QTest::mouseClick(m_splash.data(), Qt::LeftButton, Qt::NoModifier, onPicture);
-    const QList<Form1 *> loaders = loaderWindows();
-    if (loaders.size() != 1 || !QTest::qWaitForWindowActive(loaders.first()))
-        return nullptr;
-    return loaders.first();
+    return openedLoader();
 }
 
 // The same click, pressed at `timestamp` and released 60 ms later.
@@ -129,9 +127,22 @@ Form1 *SplashInputTest::clickSplashAt(int timestamp)
               timestamp);
     sendMouse(window, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, onPictureRight,
               timestamp + 60);
+    return openedLoader();
+}
+
+// The one loader window a click opened, once it is active; none, with what
+// was missing in the log, when there is not exactly one or it stays inactive.
+Form1 *SplashInputTest::openedLoader()
+{
     const QList<Form1 *> loaders = loaderWindows();
-    if (loaders.size() != 1 || !QTest::qWaitForWindowActive(loaders.first()))
+    if (loaders.size() != 1) {
+        qWarning("the click opened %d loader windows, not 1", int(loaders.size()));
         return nullptr;
+    }
+    if (!QTest::qWaitForWindowActive(loaders.first())) {
+        qWarning("the loader window the click opened did not become active");
+        return nullptr;
+    }
     return loaders.first();
 }
 
@@ -207,7 +218,7 @@ void SplashInputTest::gestureOpensNothing()
     }
 
     QVERIFY(clickSplash());
-    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
+    QVERIFY2(QTest::qWaitFor([&] { return !m_splash; }), "the splash did not close");
 }
 
 // Every event of a double click delivered to the splash: one loader opens,
@@ -216,7 +227,7 @@ void SplashInputTest::doubleClickOpensOneLoader()
 {
     QVERIFY(open());
     QTest::mouseDClick(m_splash.data(), Qt::LeftButton, Qt::NoModifier, onPicture);
-    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
+    QVERIFY2(QTest::qWaitFor([&] { return !m_splash; }), "the splash did not close");
     QCOMPARE(loaderWindows().size(), 1);
     Form1 *loader = loaderWindows().first();
     for (SeatButton *seat : loader->findChildren<SeatButton *>())

@@ -51,7 +51,10 @@ bool LoaderWindowTest::open()
 {
     m_form = std::make_unique<Form1>(m_dir->path());
     m_form->show();
-    return QTest::qWaitForWindowActive(m_form.get());
+    if (QTest::qWaitForWindowActive(m_form.get()))
+        return true;
+    qWarning("the loader window did not become active");
+    return false;
 }
 
 void LoaderWindowTest::closeWindows()
@@ -64,5 +67,8 @@ bool SplashWindowTest::open()
 {
     m_splash = new frmSplash(QDir(m_dir->path()).filesystemPath());
     m_splash->show();
-    return QTest::qWaitForWindowExposed(m_splash.data());
+    if (QTest::qWaitForWindowExposed(m_splash.data()))
+        return true;
+    qWarning("the splash was not exposed");
+    return false;
 }
