@@ -266,9 +266,9 @@ int sessionEvents()
 }
 
 // How long the session may take before Qt Test's watchdog ends it, in ms:
-// 5 ms an event, and never less than Qt's own 300 s. An event takes about
-// 1 ms under the sanitizers, and several times that on a busy machine, where
-// a long session would pass Qt's fixed 300 s. A QTEST_FUNCTION_TIMEOUT set
+// 10 ms an event, and never less than Qt's own 300 s. An event takes about
+// 1 ms under the sanitizers, 2.5 ms on a core shared with other work, where a
+// long session would pass Qt's fixed 300 s. A QTEST_FUNCTION_TIMEOUT set
 // outside wins.
 qint64 sessionLimit()
 {
@@ -276,7 +276,7 @@ qint64 sessionLimit()
     const int limit = qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT", &ok);
     if (ok && limit > 0)
         return limit;
-    return std::max<qint64>(300000, qint64(sessionEvents()) * 5);
+    return std::max<qint64>(300000, qint64(sessionEvents()) * 10);
 }
 
 } // namespace
