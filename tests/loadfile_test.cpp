@@ -2,6 +2,7 @@
 #include "linuxfaults.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 

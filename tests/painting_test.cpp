@@ -181,6 +181,10 @@ private slots:
     void outlineLines_data();
     void outlineLines();
     void splashPicture();
+
+private:
+    // The loader window, as the fixture opens it.
+    bool openLoader() { return open(); }
 };
 
 void PaintingTest::initTestCase()
@@ -192,7 +196,7 @@ void PaintingTest::initTestCase()
 // shows them with as many device pixels as the scale asks.
 void PaintingTest::windowSizes()
 {
-    QVERIFY(open());
+    QVERIFY(openLoader());
     QCOMPARE(m_form->size(), QSize(604, 244));
     frmSplash splash(QDir(m_dir->path()).filesystemPath());
     splash.show();
@@ -235,7 +239,7 @@ void PaintingTest::seatPixels()
     QFETCH(bool, occupied);
     QFETCH(bool, focused);
     QFETCH(bool, held);
-    QVERIFY(open());
+    QVERIFY(openLoader());
     auto *button = control<SeatButton>(qPrintable(seat));
     QVERIFY(button);
     if (occupied)
@@ -343,7 +347,7 @@ void PaintingTest::captionShift()
 {
     QFETCH(bool, occupied);
     QFETCH(bool, held);
-    QVERIFY(open());
+    QVERIFY(openLoader());
     control<QWidget>("txtCargo")->setFocus();
     auto *seat = control<SeatButton>("clk2b");
     QVERIFY(seat);
@@ -394,7 +398,7 @@ void PaintingTest::focusIndicator()
 {
     QFETCH(QString, name);
     QFETCH(bool, pressed);
-    QVERIFY(open());
+    QVERIFY(openLoader());
     auto *target = control<QWidget>(qPrintable(name));
     QVERIFY(target);
     if (pressed)
@@ -469,7 +473,7 @@ void PaintingTest::outlineLines()
 {
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
-    QVERIFY(open());
+    QVERIFY(openLoader());
     QVERIFY(control<OutlineLine>(QTest::currentDataTag()));
     const QImage image = shownPixels(m_form.get());
     const qreal ratio = image.devicePixelRatio();

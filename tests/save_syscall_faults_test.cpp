@@ -8,6 +8,7 @@
 #include "files.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 

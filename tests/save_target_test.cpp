@@ -5,6 +5,7 @@
 // even after it was moved or when its name is not UTF-8.
 #include "files.h"
 #include "output/loadfile.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 
