@@ -3,7 +3,7 @@
 // on a focused button, which click it as Space does, while no button becomes
 // the window's default and Return in a box clicks nothing.
 
-#include "windowtest.h"
+#include "windowfixture.h"
 
 #include "form1.h"
 #include "outlineline.h"
@@ -60,14 +60,11 @@ void sendKey(QWidget *widget, QEvent::Type type, Qt::Key key, bool autoRepeat)
 
 } // namespace
 
-class AccessibilityTest : public QObject
+class AccessibilityTest : public LoaderWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void boxNames_data();
     void boxNames();
     void seatNames();
@@ -85,37 +82,8 @@ private slots:
     void returnInBoxDoesNothing();
 
 private:
-    bool open();
-    template <typename T> T *control(const char *name) const
-    {
-        return m_form ? m_form->findChild<T *>(QLatin1String(name)) : nullptr;
-    }
     QString loadFile() const { return m_dir->filePath(QStringLiteral("new_loads.txt")); }
-
-    MessageCapture m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
 };
-
-void AccessibilityTest::init()
-{
-    m_messages.clear();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void AccessibilityTest::cleanup()
-{
-    m_form.reset();
-    m_dir.reset();
-}
-
-bool AccessibilityTest::open()
-{
-    m_form = std::make_unique<Form1>(m_dir->path());
-    m_form->show();
-    return QTest::qWaitForWindowActive(m_form.get());
-}
 
 void AccessibilityTest::boxNames_data()
 {

@@ -2,7 +2,7 @@
 // buttons, text typed into the boxes, the timer's ticks, and the file that
 // Save leaves beside the program.
 
-#include "windowtest.h"
+#include "windowfixture.h"
 
 #include "form1.h"
 #include "outlineline.h"
@@ -176,14 +176,11 @@ QString describe(const QColor &color)
 
 } // namespace
 
-class Form1Test : public QObject
+class Form1Test : public LoaderWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void controlTable_data();
     void controlTable();
     void noOtherNamedControls();
@@ -222,12 +219,6 @@ private slots:
     void missingProgramDirectory();
 
 private:
-    // A loader window over a fresh program folder, shown and active.
-    bool open();
-    template <typename T> T *control(const char *name) const
-    {
-        return m_form ? m_form->findChild<T *>(QLatin1String(name)) : nullptr;
-    }
     bool click(const char *name);
     bool type(const char *box, const QString &text);
     // How text reaches a box.
@@ -242,31 +233,7 @@ private:
         m_form->refreshWeight();
         return caption();
     }
-
-    MessageCapture m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
 };
-
-void Form1Test::init()
-{
-    m_messages.clear();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void Form1Test::cleanup()
-{
-    m_form.reset();
-    m_dir.reset();
-}
-
-bool Form1Test::open()
-{
-    m_form = std::make_unique<Form1>(m_dir->path());
-    m_form->show();
-    return QTest::qWaitForWindowActive(m_form.get());
-}
 
 bool Form1Test::click(const char *name)
 {

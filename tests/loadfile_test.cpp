@@ -2,12 +2,12 @@
 #include "linuxfaults.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <array>
 #include <cerrno>
@@ -157,8 +157,6 @@ protected:
     void SetUp() override
     {
         LoadFileFixture::SetUp();
-        ASSERT_TRUE(directory.isValid());
-        folder = directory.path().toStdString();
         target = folder + "/new_loads.txt";
         std::ofstream(target, std::ios::binary) << earlier;
     }
@@ -184,8 +182,10 @@ protected:
                   QStringList {"new_loads.txt"});
     }
 
-    QTemporaryDir directory;
-    std::string folder;
+    void TearDown() override { EXPECT_EQ(directory.remove(), ""); }
+
+    ScratchFolder directory {"tarvelle-save-"};
+    std::string folder = directory.path().string();
     std::string target;
     const std::string earlier = "station_load.0=1.000, earlier file\r\n";
 };

@@ -6,7 +6,7 @@
 // density. Pixels are read from the window's backing store, the image the
 // window system shows, in device pixels.
 
-#include "windowtest.h"
+#include "windowfixture.h"
 
 #include "form1.h"
 #include "frmsplash.h"
@@ -161,14 +161,17 @@ double roughness(const QImage &image)
 
 } // namespace
 
-class PaintingTest : public QObject
+class PaintingTest : public LoaderWindowTest
 {
     Q_OBJECT
 
+public:
+    PaintingTest()
+        : LoaderWindowTest(LeftMessages::Fail)
+    { }
+
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void windowSizes();
     void seatPixels_data();
@@ -184,41 +187,13 @@ private slots:
     void splashPicture();
 
 private:
-    bool openLoader();
-    template <typename T> T *control(const char *name) const
-    {
-        return m_form ? m_form->findChild<T *>(QLatin1String(name)) : nullptr;
-    }
-
-    MessageCapture m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
+    // The loader window, as the fixture opens it.
+    bool openLoader() { return open(); }
 };
 
 void PaintingTest::initTestCase()
 {
     qInfo("device pixel ratio %g", qApp->devicePixelRatio());
-}
-
-void PaintingTest::init()
-{
-    m_messages.clear();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void PaintingTest::cleanup()
-{
-    m_form.reset();
-    m_dir.reset();
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
-}
-
-bool PaintingTest::openLoader()
-{
-    m_form = std::make_unique<Form1>(m_dir->path());
-    m_form->show();
-    return QTest::qWaitForWindowActive(m_form.get());
 }
 
 // Both windows keep their sizes in device-independent pixels; the screen

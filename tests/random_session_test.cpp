@@ -5,9 +5,10 @@
 // not from the core, so that a fault in either shows as a difference.
 //
 // The seed is printed at the start; TARVELLE_RANDOM_SEED=<seed> replays a run,
-// TARVELLE_RANDOM_EVENTS=<n> changes its length.
+// TARVELLE_RANDOM_EVENTS=<n> changes its length, and with it the time Qt
+// Test's watchdog allows it.
 
-#include "windowtest.h"
+#include "windowfixture.h"
 
 #include "form1.h"
 #include "loadermodel.h"
@@ -22,10 +23,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -256,13 +257,40 @@ QString shown(const QString &text)
     return QLatin1Char('"') + result + QLatin1Char('"');
 }
 
+// The session's length: TARVELLE_RANDOM_EVENTS, else 20,000.
+int sessionEvents()
+{
+    bool ok = false;
+    const int events = qEnvironmentVariableIntValue("TARVELLE_RANDOM_EVENTS", &ok);
+    return ok && events > 0 ? events : 20000;
+}
+
+// How long the session may take before Qt Test's watchdog ends it, in ms:
+// 10 ms an event, and never less than Qt's own 300 s. An event takes about
+// 1 ms under the sanitizers, 2.5 ms on a core shared with other work, where a
+// long session would pass Qt's fixed 300 s. A QTEST_FUNCTION_TIMEOUT set
+// outside wins.
+qint64 sessionLimit()
+{
+    bool ok = false;
+    const int limit = qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT", &ok);
+    if (ok && limit > 0)
+        return limit;
+    return std::max<qint64>(300000, qint64(sessionEvents()) * 10);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 
-class RandomSessionTest : public QObject
+class RandomSessionTest : public LoaderWindowTest
 {
     Q_OBJECT
+
+public:
+    // The watchdog reads its limit once, as it starts in QTest::qExec, after
+    // the test object is made.
+    RandomSessionTest() { qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(sessionLimit())); }
 
 private slots:
     void randomSession();
@@ -276,11 +304,8 @@ private:
     QString takeEdits(std::optional<Box> typedInto);
     void typeCharacters(QLineEdit *line, const QString &text);
 
-    MessageCapture m_messages;
     std::mt19937_64 m_random;
     TextMaker m_texts {m_random};
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
     Model m_model;
     std::deque<QString> m_history;
     std::array<SeatButton *, Seats> m_seats {};
@@ -588,16 +613,13 @@ void RandomSessionTest::randomSession()
     std::uint64_t seed = qEnvironmentVariable("TARVELLE_RANDOM_SEED").toULongLong(&ok);
     if (!ok)
         seed = 20261222;
-    int events = qEnvironmentVariableIntValue("TARVELLE_RANDOM_EVENTS", &ok);
-    if (!ok || events <= 0)
-        events = 20000;
-    qInfo("random session: seed %llu, %d events; replay with TARVELLE_RANDOM_SEED=%llu",
-          static_cast<unsigned long long>(seed), events, static_cast<unsigned long long>(seed));
+    const int events = sessionEvents();
+    qInfo("random session: seed %llu, %d events, at most %lld s; replay with "
+          "TARVELLE_RANDOM_SEED=%llu",
+          static_cast<unsigned long long>(seed), events,
+          static_cast<long long>(sessionLimit() / 1000), static_cast<unsigned long long>(seed));
     m_random.seed(seed);
 
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_messages.clear();
     m_form = std::make_unique<Form1>(m_dir->path());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
     QVERIFY(findControls());

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "output/loadfile.h"
 #include "output/platform.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -188,14 +189,10 @@ class SaveFaultFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarvelle-syscall-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
-        folder = base / "loader";
         fs::create_directory(folder);
         std::ofstream(folder / "new_loads.txt", std::ios::binary) << Earlier;
     }
-    void TearDown() override { fs::remove_all(base); }
+    void TearDown() override { EXPECT_EQ(scratch.remove(), ""); }
 
     // After the fault: the next Save, without one, writes the whole loading and
     // leaves nothing else in the folder.
@@ -208,8 +205,9 @@ protected:
         EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
     }
 
-    fs::path base;
-    fs::path folder;
+    ScratchFolder scratch {"tarvelle-syscall-"};
+    fs::path base = scratch.path();
+    fs::path folder = base / "loader";
 };
 
 struct FailureCase

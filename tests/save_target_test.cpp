@@ -5,6 +5,7 @@
 // even after it was moved or when its name is not UTF-8.
 #include "files.h"
 #include "output/loadfile.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +39,13 @@ class SaveTargetFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarvelle-target-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
-        folder = base / "loader";
         fs::create_directory(folder);
         LoadState(state, StartCrewText);
         seats.fill(EmptySeatColor);
         seats[0] = ToggleSeat(state, seats[0], "84").color;
         expected = ComposeLoadFile(state, seats, "250").bytes;
     }
-    void TearDown() override
-    {
-        fs::current_path(base.parent_path());
-        fs::remove_all(base);
-    }
+    void TearDown() override { EXPECT_EQ(scratch.remove(), ""); }
 
     SaveResult Save()
     {
@@ -60,8 +53,9 @@ protected:
         return WriteLoadFile(state, seats, "250", folder);
     }
 
-    fs::path base;
-    fs::path folder;
+    ScratchFolder scratch {"tarvelle-target-"};
+    fs::path base = scratch.path();
+    fs::path folder = base / "loader";
     LoadingState state;
     std::array<SeatColor, SeatCount> seats;
     std::string expected;

@@ -7,7 +7,7 @@
 
 // Mouse input goes through the windows (windowtest.h), as the window system
 // delivers it.
-#include "windowtest.h"
+#include "windowfixture.h"
 
 #include "form1.h"
 #include "frmsplash.h"
@@ -84,15 +84,16 @@ protected:
 
 Q_DECLARE_METATYPE(MouseSteps)
 
-class SplashInputTest : public QObject
+class SplashInputTest : public SplashWindowTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    SplashInputTest()
+        : SplashWindowTest(LeftMessages::Fail)
+    { }
 
+private slots:
     void gestureOpensNothing_data();
     void gestureOpensNothing();
     void doubleClickOpensOneLoader();
@@ -102,57 +103,19 @@ private slots:
     void secondPressByTimeAndDistance();
 
 private:
-    bool openSplash();
     Form1 *clickSplash();
     Form1 *clickSplashAt(int timestamp);
+    Form1 *openedLoader();
     QPoint putUnderFirstPress(Form1 *loader, QWidget *control, QPoint offset);
 
-    MessageCapture m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QPointer<frmSplash> m_splash;
-    int m_doubleClickInterval = 0;
     QPointF m_firstPress; // on the screen, of the click that opened the loader
 };
-
-void SplashInputTest::initTestCase()
-{
-    m_doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-}
-
-void SplashInputTest::init()
-{
-    m_messages.clear();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void SplashInputTest::cleanup()
-{
-    delete m_splash.data();
-    qDeleteAll(loaderWindows());
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval);
-    // QTest's own clicks come after the stamps set here, and far enough
-    // apart to make no double click with them.
-    QTest::lastMouseTimestamp += 100000;
-    m_dir.reset();
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
-}
-
-bool SplashInputTest::openSplash()
-{
-    m_splash = new frmSplash(QDir(m_dir->path()).filesystemPath());
-    m_splash->show();
-    return QTest::qWaitForWindowExposed(m_splash.data());
-}
 
 // A left click on the picture: the loader it opened, shown and active.
 Form1 *SplashInputTest::clickSplash()
 {
     QTest::mouseClick(m_splash.data(), Qt::LeftButton, Qt::NoModifier, onPicture);
-    const QList<Form1 *> loaders = loaderWindows();
-    if (loaders.size() != 1 || !QTest::qWaitForWindowActive(loaders.first()))
-        return nullptr;
-    return loaders.first();
+    return openedLoader();
 }
 
 // The same click, pressed at `timestamp` and released 60 ms later.
@@ -164,9 +127,22 @@ Form1 *SplashInputTest::clickSplashAt(int timestamp)
               timestamp);
     sendMouse(window, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, onPictureRight,
               timestamp + 60);
+    return openedLoader();
+}
+
+// The one loader window a click opened, once it is active; none, with what
+// was missing in the log, when there is not exactly one or it stays inactive.
+Form1 *SplashInputTest::openedLoader()
+{
     const QList<Form1 *> loaders = loaderWindows();
-    if (loaders.size() != 1 || !QTest::qWaitForWindowActive(loaders.first()))
+    if (loaders.size() != 1) {
+        qWarning("the click opened %d loader windows, not 1", int(loaders.size()));
         return nullptr;
+    }
+    if (!QTest::qWaitForWindowActive(loaders.first())) {
+        qWarning("the loader window the click opened did not become active");
+        return nullptr;
+    }
     return loaders.first();
 }
 
@@ -223,7 +199,7 @@ void SplashInputTest::gestureOpensNothing_data()
 void SplashInputTest::gestureOpensNothing()
 {
     QFETCH(MouseSteps, steps);
-    QVERIFY(openSplash());
+    QVERIFY(open());
     for (const MouseStep &step : steps) {
         switch (step.kind) {
         case MouseStep::Press:
@@ -242,16 +218,16 @@ void SplashInputTest::gestureOpensNothing()
     }
 
     QVERIFY(clickSplash());
-    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
+    QVERIFY2(QTest::qWaitFor([&] { return !m_splash; }), "the splash did not close");
 }
 
 // Every event of a double click delivered to the splash: one loader opens,
 // and nothing in it is clicked.
 void SplashInputTest::doubleClickOpensOneLoader()
 {
-    QVERIFY(openSplash());
+    QVERIFY(open());
     QTest::mouseDClick(m_splash.data(), Qt::LeftButton, Qt::NoModifier, onPicture);
-    QVERIFY(QTest::qWaitFor([&] { return !m_splash; }));
+    QVERIFY2(QTest::qWaitFor([&] { return !m_splash; }), "the splash did not close");
     QCOMPARE(loaderWindows().size(), 1);
     Form1 *loader = loaderWindows().first();
     for (SeatButton *seat : loader->findChildren<SeatButton *>())
@@ -275,7 +251,7 @@ void SplashInputTest::secondPressReachesNoControl()
 {
     QFETCH(QString, target);
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClickInterval);
-    QVERIFY(openSplash());
+    QVERIFY(open());
     const int start = QTest::lastMouseTimestamp + 1000;
     Form1 *loader = clickSplashAt(start);
     QVERIFY(loader);
@@ -357,7 +333,7 @@ void SplashInputTest::secondPressByTimeAndDistance()
     QFETCH(bool, movedAway);
     QFETCH(bool, swallowed);
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClickInterval);
-    QVERIFY(openSplash());
+    QVERIFY(open());
     const int start = QTest::lastMouseTimestamp + 1000;
     Form1 *loader = clickSplashAt(start);
     QVERIFY(loader);

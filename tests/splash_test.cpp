@@ -9,7 +9,7 @@
 
 #include "form1.h"
 #include "frmsplash.h"
-#include "windowtest.h"
+#include "windowfixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -28,14 +28,11 @@
 
 #include <memory>
 
-class SplashTest : public QObject
+class SplashTest : public SplashWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void window();
     void centredBeforeShown();
     void captions_data();
@@ -47,37 +44,7 @@ private slots:
     void keys();
     void clickOnPictureOpensLoader();
     void closeCommandEndsProgram();
-
-private:
-    bool open();
-
-    MessageCapture m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QPointer<frmSplash> m_splash;
 };
-
-void SplashTest::init()
-{
-    m_messages.clear();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void SplashTest::cleanup()
-{
-    // The splash and the loader delete themselves on close; whatever a failed
-    // test left open goes here.
-    delete m_splash.data();
-    qDeleteAll(loaderWindows());
-    m_dir.reset();
-}
-
-bool SplashTest::open()
-{
-    m_splash = new frmSplash(QDir(m_dir->path()).filesystemPath());
-    m_splash->show();
-    return QTest::qWaitForWindowExposed(m_splash.data());
-}
 
 void SplashTest::window()
 {
