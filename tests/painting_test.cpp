@@ -185,10 +185,6 @@ private slots:
     void outlineLines_data();
     void outlineLines();
     void splashPicture();
-
-private:
-    // The loader window, as the fixture opens it.
-    bool openLoader() { return open(); }
 };
 
 void PaintingTest::initTestCase()
@@ -200,7 +196,7 @@ void PaintingTest::initTestCase()
 // shows them with as many device pixels as the scale asks.
 void PaintingTest::windowSizes()
 {
-    QVERIFY(openLoader());
+    QVERIFY(open());
     QCOMPARE(m_form->size(), QSize(604, 244));
     frmSplash splash(QDir(m_dir->path()).filesystemPath());
     splash.show();
@@ -243,7 +239,7 @@ void PaintingTest::seatPixels()
     QFETCH(bool, occupied);
     QFETCH(bool, focused);
     QFETCH(bool, held);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     auto *button = control<SeatButton>(qPrintable(seat));
     QVERIFY(button);
     if (occupied)
@@ -351,7 +347,7 @@ void PaintingTest::captionShift()
 {
     QFETCH(bool, occupied);
     QFETCH(bool, held);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     control<QWidget>("txtCargo")->setFocus();
     auto *seat = control<SeatButton>("clk2b");
     QVERIFY(seat);
@@ -409,7 +405,7 @@ void PaintingTest::focusIndicator()
     QFETCH(QString, name);
     QFETCH(bool, pressed);
     QFETCH(int, underCaption);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     auto *target = control<QWidget>(qPrintable(name));
     QVERIFY(target);
     if (pressed)
@@ -499,7 +495,7 @@ void PaintingTest::captionBesideBox()
 {
     QFETCH(QString, box);
     QFETCH(QString, caption);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     auto *target = control<QWidget>(qPrintable(box));
     auto *label = control<QWidget>(qPrintable(caption));
     QVERIFY(target && label);
@@ -564,7 +560,7 @@ void PaintingTest::outlineLines()
 {
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
-    QVERIFY(openLoader());
+    QVERIFY(open());
     QVERIFY(control<OutlineLine>(QTest::currentDataTag()));
     const QImage image = shownPixels(m_form.get());
     const qreal ratio = image.devicePixelRatio();
