@@ -10,7 +10,9 @@
 # alternate, so that a drift of the machine's load touches both alike. Then
 # BENCH_STARTUP_PAIRS (default 20) short pairs measure the start-up alone, whose
 # median holds still far better on a busy machine than that of a few runs.
-# BENCH_LOADER=PATH measures that loader executable instead of the one built,
+# BENCH_INSTRUCTION_RUNS (default 5) runs of each under callgrind count the
+# instructions until the first window maps, which no load of the machine moves;
+# they are left out where valgrind is missing. BENCH_LOADER=PATH measures that loader executable instead of the one built,
 # for instance a trial build of a change. JOBS sets the build's parallel jobs.
 set -euo pipefail
 
@@ -127,7 +129,34 @@ if [ "$startup_pairs" -gt 0 ]; then
     done
 fi
 
-# The median of the first `count` entries of `list`, for both summaries below.
+# instructions KIND: the instructions the program runs under callgrind until its
+# first window maps, when mapwatch ends it and callgrind writes its totals.
+instructions() {
+    local -a program=("$work/floor/floor")
+    [ "$1" = loader ] && program=("$work/loader/tarvelle-loader")
+    rm -f "$work/callgrind.out"
+    if ! "$build/bench/mapwatch" --settle-ms 0 --idle-s 0 -- valgrind --tool=callgrind \
+        --callgrind-out-file="$work/callgrind.out" "${program[@]}" >"$work/run.out" 2>"$work/run.err"; then
+        cat "$work/run.err" >&2
+        echo "The $1 run under callgrind failed" >&2
+        exit 1
+    fi
+    awk -v kind="$1" '$1 == "summary:" { print kind, $2 }' "$work/callgrind.out" >>"$work/instructions"
+}
+: >"$work/instructions"
+instruction_runs=${BENCH_INSTRUCTION_RUNS:-5}
+[[ $instruction_runs =~ ^[0-9]+$ ]] || { echo "BENCH_INSTRUCTION_RUNS must be a whole number, not '$instruction_runs'" >&2; exit 2; }
+if [ "$instruction_runs" -gt 0 ] && ! command -v valgrind >/dev/null; then
+    echo "== No valgrind: start-up instructions not counted"
+elif [ "$instruction_runs" -gt 0 ]; then
+    echo "== $instruction_runs runs of each under callgrind, start-up only"
+    for ((run = 1; run <= instruction_runs; run++)); do
+        instructions loader
+        instructions floor
+    done
+fi
+
+# The median of the first `count` entries of `list`, for the summaries below.
 median_awk='
 function median(list, count,    sorted, i, j, swap) {
     for (i = 1; i <= count; i++) sorted[i] = list[i]
@@ -208,4 +237,18 @@ if [ -s "$work/startups" ]; then
                (w <= 1.10 ? "ok" : "ABOVE GOAL")
         printf "%-24s %10.3f %10.3f %8.3f\n", "start-up CPU ms", median(lc, ln), median(fc, fn), c
     }' "$work/startups"
+fi
+
+if [ -s "$work/instructions" ]; then
+    echo
+    awk "$median_awk"'
+    $1 == "loader" { ln++; loader[ln] = $2 }
+    $1 == "floor" { fn++; floor[fn] = $2 }
+    END {
+        print "Start-up instructions until the first window maps (callgrind), medians over " ln " runs:"
+        printf "%-24s %10s %10s %8s  %s\n", "", "loader", "floor", "ratio", "goal"
+        r = median(loader, ln) / median(floor, fn)
+        printf "%-24s %10.2f %10.2f %8.3f  <= 1.02 %s\n", "millions of instructions", median(loader, ln) / 1e6,
+               median(floor, fn) / 1e6, r, (r <= 1.02 ? "ok" : "ABOVE GOAL")
+    }' "$work/instructions"
 fi
