@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -26,6 +27,28 @@ QAccessibleInterface *accessibleInterface(const QString &className, QObject *obj
     return nullptr;
 }
 
+// A text box tells assistive technology that it has the focus before it
+// selects its text or moves its caret, which it does as the focus comes in:
+// Qt sends the focus last, and a screen reader that hears of the box's caret
+// first takes the box as focused already and says nothing of the focus, so
+// an empty box went unsaid. Qt's own focus event follows and changes nothing.
+class FocusFirst : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive()
+            && qobject_cast<QLineEdit *>(watched)) {
+            QAccessibleEvent focus(watched, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+        return false;
+    }
+};
+
 // The style, the font and the accessible interfaces: what every window needs
 // before it is created.
 void configureLook(QApplication &application)
@@ -35,6 +58,7 @@ void configureLook(QApplication &application)
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(new FocusStyle);
     QAccessible::installFactory(&accessibleInterface);
+    application.installEventFilter(new FocusFirst(&application));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
     QFont font(QStringLiteral("Liberation Sans"));
