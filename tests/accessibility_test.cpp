@@ -434,15 +434,21 @@ void AccessibilityTest::boxFocusComesFirstOnBus()
     QCOMPARE(QApplication::focusWidget(), box);
     QVERIFY(QTest::qWaitFor([&bus] { return bus.focusGained() >= 0; }));
     const BusListener::Event focus = bus.events[bus.focusGained()];
+    // Once the box has taken the focus in, which selects its text.
+    QVERIFY(QTest::qWaitFor([box] { return box->text().isEmpty() || box->hasSelectedText(); }));
+    // A call's answer comes after every event the program sent before it.
     QCOMPARE(bus.property(focus, "org.a11y.atspi.Accessible", "Name").toString(),
              box->accessibleName());
-    QStringList first;
+    QStringList sent; // about the box, in order
     for (const BusListener::Event &event : std::as_const(bus.events)) {
         if (event.path == focus.path)
-            first << event.kind + QLatin1Char(' ') + event.detail;
+            sent << event.kind + QLatin1Char(' ') + event.detail + QString::number(event.value);
     }
-    QVERIFY2(!first.isEmpty() && first.first() == QLatin1String("StateChanged focused"),
-             qPrintable(first.join(QLatin1String(", "))));
+    // The focus first and once: a screen reader takes a second one as the
+    // same event and lets the first go.
+    QVERIFY2(!sent.isEmpty() && sent.first() == QLatin1String("StateChanged focused1")
+                 && sent.count(QLatin1String("StateChanged focused1")) == 1,
+             qPrintable(sent.join(QLatin1String(", "))));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
 #endif
 }

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -27,11 +28,12 @@ QAccessibleInterface *accessibleInterface(const QString &className, QObject *obj
     return nullptr;
 }
 
-// A text box tells assistive technology that it has the focus before it
-// selects its text or moves its caret, which it does as the focus comes in:
-// Qt sends the focus last, and a screen reader that hears of the box's caret
-// first takes the box as focused already and says nothing of the focus, so
-// an empty box went unsaid. Qt's own focus event follows and changes nothing.
+// While assistive technology listens, a text box takes in its focus (selects
+// its text, moves its caret) only once Qt has told of the focus: Qt tells last,
+// and a screen reader that hears of the box's selection or caret first takes
+// the box as focused already and lets the focus itself pass unsaid, so an
+// empty box went unsaid. The focus-in is handed to the box from the event
+// loop, right after, if the box still has the focus.
 class FocusFirst : public QObject
 {
 public:
@@ -40,13 +42,26 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn && QAccessible::isActive()
-            && qobject_cast<QLineEdit *>(watched)) {
-            QAccessibleEvent focus(watched, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
-        }
-        return false;
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (event->type() != QEvent::FocusIn || !box || m_handing || !QAccessible::isActive())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QMetaObject::invokeMethod(
+            this,
+            [this, box = QPointer<QLineEdit>(box), reason] {
+                if (!box || !box->hasFocus())
+                    return;
+                m_handing = true;
+                QFocusEvent focusIn(QEvent::FocusIn, reason);
+                QCoreApplication::sendEvent(box, &focusIn);
+                m_handing = false;
+            },
+            Qt::QueuedConnection);
+        return true;
     }
+
+private:
+    bool m_handing = false;
 };
 
 // The style, the font and the accessible interfaces: what every window needs
