@@ -121,12 +121,16 @@ startup() {
         "$work/run.out" >>"$work/startups"
 }
 : >"$work/startups"
+# alternate COUNT MEASURE: COUNT runs of MEASURE for each program, loader then floor.
+alternate() {
+    for ((run = 1; run <= $1; run++)); do
+        "$2" loader
+        "$2" floor
+    done
+}
 if [ "$startup_pairs" -gt 0 ]; then
     echo "== $startup_pairs short pairs, start-up only"
-    for ((pair = 1; pair <= startup_pairs; pair++)); do
-        startup loader
-        startup floor
-    done
+    alternate "$startup_pairs" startup
 fi
 
 # instructions KIND: the instructions the program runs under callgrind until its
@@ -150,10 +154,7 @@ if [ "$instruction_runs" -gt 0 ] && ! command -v valgrind >/dev/null; then
     echo "== No valgrind: start-up instructions not counted"
 elif [ "$instruction_runs" -gt 0 ]; then
     echo "== $instruction_runs runs of each under callgrind, start-up only"
-    for ((run = 1; run <= instruction_runs; run++)); do
-        instructions loader
-        instructions floor
-    done
+    alternate "$instruction_runs" instructions
 fi
 
 # The median of the first `count` entries of `list`, for the summaries below.
