@@ -42,8 +42,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Every event of the program passes here: the type is looked at first.
+        if (event->type() != QEvent::FocusIn || m_handing || !QAccessible::isActive())
+            return false;
         auto *box = qobject_cast<QLineEdit *>(watched);
-        if (event->type() != QEvent::FocusIn || !box || m_handing || !QAccessible::isActive())
+        if (!box)
             return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         QMetaObject::invokeMethod(
