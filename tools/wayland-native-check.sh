@@ -65,7 +65,7 @@ startWeston() {
     eventually pointerAt 600 600
 }
 # A nested weston at times never takes the outer server's pointer (its image
-# stays in the corner whatever the pointer does; one start in six here): that
+# stays in the corner whatever the pointer does; two starts in ten here): that
 # weston is ended and another started.
 for try in 1 2 3; do
     startWeston && break
