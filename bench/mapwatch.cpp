@@ -17,6 +17,8 @@
 //   click_ms     (--click) just before the button press to the next window mapped
 //   rss_kib      VmRSS of the program, --settle-ms after its last window mapped
 //                (rss_anon_kib, rss_file_kib, rss_shmem_kib: its parts)
+//   peak_rss_kib VmHWM at the same moment: the most it was ever resident,
+//                the splash's time included
 //   idle_cpu_ms  CPU time of all its threads over --idle-s seconds after that
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -224,13 +226,14 @@ Clock::time_point click(xcb_connection_t *connection, xcb_window_t root, xcb_win
 }
 
 // The resident-memory lines of /proc/PID/status: VmRSS and its anonymous,
-// file-backed and shared-memory parts, in KiB.
+// file-backed and shared-memory parts, and the high-water mark VmHWM, in KiB.
 struct Resident
 {
     long total = -1;
     long anonymous = -1;
     long file = -1;
     long shared = -1;
+    long peak = -1;
 };
 
 Resident residentKiB(pid_t pid)
@@ -238,10 +241,9 @@ Resident residentKiB(pid_t pid)
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     Resident resident;
     const std::pair<const char *, long Resident::*> fields[] = {
-        {"VmRSS:", &Resident::total},
-        {"RssAnon:", &Resident::anonymous},
-        {"RssFile:", &Resident::file},
-        {"RssShmem:", &Resident::shared},
+        {"VmRSS:", &Resident::total},  {"RssAnon:", &Resident::anonymous},
+        {"RssFile:", &Resident::file}, {"RssShmem:", &Resident::shared},
+        {"VmHWM:", &Resident::peak},
     };
     std::string line;
     while (std::getline(status, line)) {
@@ -251,8 +253,8 @@ Resident residentKiB(pid_t pid)
                 resident.*field = std::strtol(line.c_str() + length, nullptr, 10);
         }
     }
-    if (resident.total < 0)
-        fail("no VmRSS in /proc/" + std::to_string(pid) + "/status");
+    if (resident.total < 0 || resident.peak < 0)
+        fail("no VmRSS or VmHWM in /proc/" + std::to_string(pid) + "/status");
     return resident;
 }
 
@@ -384,8 +386,9 @@ int main(int argc, char *argv[])
 
     pauseWatchingChild(std::chrono::milliseconds(settleMs));
     const Resident resident = residentKiB(child);
-    std::printf("rss_kib=%ld\nrss_anon_kib=%ld\nrss_file_kib=%ld\nrss_shmem_kib=%ld\n",
-                resident.total, resident.anonymous, resident.file, resident.shared);
+    std::printf("rss_kib=%ld\nrss_anon_kib=%ld\nrss_file_kib=%ld\nrss_shmem_kib=%ld\n"
+                "peak_rss_kib=%ld\n",
+                resident.total, resident.anonymous, resident.file, resident.shared, resident.peak);
     std::fflush(stdout);
 
     const unsigned long long before = cpuNanoseconds(child);

@@ -10,7 +10,9 @@
 # alternate, so that a drift of the machine's load touches both alike. Then
 # BENCH_STARTUP_PAIRS (default 20) short pairs measure the start-up alone, whose
 # median holds still far better on a busy machine than that of a few runs.
-# BENCH_LOADER=PATH measures that loader executable instead of the one built,
+# BENCH_INSTRUCTION_RUNS (default 5) runs of each under callgrind count the
+# instructions until the first window maps, which no load of the machine moves;
+# they are left out where valgrind is missing. BENCH_LOADER=PATH measures that loader executable instead of the one built,
 # for instance a trial build of a change. JOBS sets the build's parallel jobs.
 set -euo pipefail
 
@@ -34,16 +36,9 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVELLE_BENCH=
     exit 1
 fi
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# The scratch folder ($work) and a private Xvfb, removed at exit.
+# shellcheck source=tools/x11-scratch.sh
+. "$root/tools/x11-scratch.sh"
 
 # Each program runs from a copy in a folder of its own: the loader's program
 # folder is then a temporary one, and both start from files alike in the page cache.
@@ -53,25 +48,20 @@ cp "$loader" "$work/loader/tarvelle-loader"
 [ "$loader" = "$build/ui/tarvelle-loader" ] || echo "== Measuring the loader $loader"
 cp "$build/bench/floor/floor" "$work/floor/"
 
-# Xvfb picks a free display itself and writes its number to the pipe once it
-# accepts connections. -noreset keeps it from resetting between runs.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! read -r -t 30 display <"$work/display" || [ -z "$display" ]; then
+if ! start_xvfb 1280x1024; then
     cat "$work/xvfb.log" >&2
     echo "Xvfb did not start" >&2
     exit 1
 fi
-echo "== Xvfb on :$display (no window manager)"
+echo "== Xvfb on $xvfb_display (no window manager)"
 
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+export DISPLAY="$xvfb_display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
 
 results=$work/results
 : >"$results"
 # measure KIND LABEL: one run, appended to $results as
 # "LABEL KIND startup_ms click_ms rss_kib idle_cpu_ms startup_cpu_ms rss_anon_kib
-# rss_file_kib rss_shmem_kib" ("-" where not measured).
+# rss_file_kib rss_shmem_kib peak_rss_kib" ("-" where not measured).
 measure() {
     local kind=$1 label=$2 out=$work/run.out err=$work/run.err
     local -a watch
@@ -97,7 +87,8 @@ measure() {
         END {
             click = ("click_ms" in value) ? value["click_ms"] : "-"
             print label, kind, value["startup_ms"], click, value["rss_kib"], value["idle_cpu_ms"],
-                  value["startup_cpu_ms"], value["rss_anon_kib"], value["rss_file_kib"], value["rss_shmem_kib"]
+                  value["startup_cpu_ms"], value["rss_anon_kib"], value["rss_file_kib"], value["rss_shmem_kib"],
+                  value["peak_rss_kib"]
         }' "$out" >>"$results"
 }
 
@@ -130,15 +121,43 @@ startup() {
         "$work/run.out" >>"$work/startups"
 }
 : >"$work/startups"
+# alternate COUNT MEASURE: COUNT runs of MEASURE for each program, loader then floor.
+alternate() {
+    for ((run = 1; run <= $1; run++)); do
+        "$2" loader
+        "$2" floor
+    done
+}
 if [ "$startup_pairs" -gt 0 ]; then
     echo "== $startup_pairs short pairs, start-up only"
-    for ((pair = 1; pair <= startup_pairs; pair++)); do
-        startup loader
-        startup floor
-    done
+    alternate "$startup_pairs" startup
 fi
 
-# The median of the first `count` entries of `list`, for both summaries below.
+# instructions KIND: the instructions the program runs under callgrind until its
+# first window maps, when mapwatch ends it and callgrind writes its totals.
+instructions() {
+    local -a program=("$work/floor/floor")
+    [ "$1" = loader ] && program=("$work/loader/tarvelle-loader")
+    rm -f "$work/callgrind.out"
+    if ! "$build/bench/mapwatch" --settle-ms 0 --idle-s 0 -- valgrind --tool=callgrind \
+        --callgrind-out-file="$work/callgrind.out" "${program[@]}" >"$work/run.out" 2>"$work/run.err"; then
+        cat "$work/run.err" >&2
+        echo "The $1 run under callgrind failed" >&2
+        exit 1
+    fi
+    awk -v kind="$1" '$1 == "summary:" { print kind, $2 }' "$work/callgrind.out" >>"$work/instructions"
+}
+: >"$work/instructions"
+instruction_runs=${BENCH_INSTRUCTION_RUNS:-5}
+[[ $instruction_runs =~ ^[0-9]+$ ]] || { echo "BENCH_INSTRUCTION_RUNS must be a whole number, not '$instruction_runs'" >&2; exit 2; }
+if [ "$instruction_runs" -gt 0 ] && ! command -v valgrind >/dev/null; then
+    echo "== No valgrind: start-up instructions not counted"
+elif [ "$instruction_runs" -gt 0 ]; then
+    echo "== $instruction_runs runs of each under callgrind, start-up only"
+    alternate "$instruction_runs" instructions
+fi
+
+# The median of the first `count` entries of `list`, for the summaries below.
 median_awk='
 function median(list, count,    sorted, i, j, swap) {
     for (i = 1; i <= count; i++) sorted[i] = list[i]
@@ -158,29 +177,35 @@ function verdict(r, goal) { return r == "n/a" ? "" : (r + 0 <= goal ? "ok" : "AB
     if ($2 == "loader") {
         n++; pair[n] = $1
         ls[n] = $3; lc[n] = $4; lr[n] = $5; lu[n] = $6; lsc[n] = $7; la[n] = $8; lf[n] = $9; lm[n] = $10
+        lp[n] = $11
     } else {
-        fs[n] = $3; fr[n] = $5; fu[n] = $6; fsc[n] = $7; fa[n] = $8; ff[n] = $9; fm[n] = $10
+        fs[n] = $3; fr[n] = $5; fu[n] = $6; fsc[n] = $7; fa[n] = $8; ff[n] = $9; fm[n] = $10; fp[n] = $11
     }
 }
 END {
-    printf "%-5s %-7s %12s %16s %10s %14s %16s\n", "pair", "program", "start-up ms", "click->loader ms", "RSS KiB",
-           "idle CPU ms/" idle "s", "start-up CPU ms"
+    printf "%-5s %-7s %12s %16s %10s %14s %16s %10s\n", "pair", "program", "start-up ms", "click->loader ms",
+           "RSS KiB", "idle CPU ms/" idle "s", "start-up CPU ms", "peak KiB"
     for (i = 1; i <= n; i++) {
-        printf "%-5s %-7s %12.2f %16.2f %10d %14.3f %16.3f\n", pair[i], "loader", ls[i], lc[i], lr[i], lu[i], lsc[i]
-        printf "%-5s %-7s %12.2f %16s %10d %14.3f %16.3f\n", pair[i], "floor", fs[i], "-", fr[i], fu[i], fsc[i]
+        printf "%-5s %-7s %12.2f %16.2f %10d %14.3f %16.3f %10d\n", pair[i], "loader", ls[i], lc[i], lr[i], lu[i],
+               lsc[i], lp[i]
+        printf "%-5s %-7s %12.2f %16s %10d %14.3f %16.3f %10d\n", pair[i], "floor", fs[i], "-", fr[i], fu[i], fsc[i],
+               fp[i]
     }
     print ""
     print "Ratio loader/floor, pair by pair (goal <= 1.10):"
-    printf "%-5s %12s %10s %14s\n", "pair", "start-up", "RSS", "idle CPU"
+    printf "%-5s %12s %10s %14s %10s\n", "pair", "start-up", "RSS", "idle CPU", "peak RSS"
     for (i = 1; i <= n; i++)
-        printf "%-5s %12s %10s %14s\n", pair[i], ratio(ls[i], fs[i]), ratio(lr[i], fr[i]), ratio(lu[i], fu[i])
+        printf "%-5s %12s %10s %14s %10s\n", pair[i], ratio(ls[i], fs[i]), ratio(lr[i], fr[i]), ratio(lu[i], fu[i]),
+               ratio(lp[i], fp[i])
     print ""
     mls = median(ls, n); mfs = median(fs, n); mlc = median(lc, n)
     mlr = median(lr, n); mfr = median(fr, n); mlu = median(lu, n); mfu = median(fu, n)
+    mlp = median(lp, n); mfp = median(fp, n)
     print "Medians over " n " pairs:"
     printf "%-24s %10s %10s %8s  %s\n", "", "loader", "floor", "ratio", "goal"
     r = ratio(mls, mfs); printf "%-24s %10.2f %10.2f %8s  <= 1.10 %s\n", "start-up ms", mls, mfs, r, verdict(r, 1.10)
     r = ratio(mlr, mfr); printf "%-24s %10d %10d %8s  <= 1.10 %s\n", "RSS KiB", mlr, mfr, r, verdict(r, 1.10)
+    r = ratio(mlp, mfp); printf "%-24s %10d %10d %8s  <= 1.10 %s\n", "peak RSS KiB (VmHWM)", mlp, mfp, r, verdict(r, 1.10)
     r = ratio(mlu, mfu); printf "%-24s %10.3f %10.3f %8s  <= 1.10 %s\n", "idle CPU ms/" idle "s", mlu, mfu, r, verdict(r, 1.10)
     printf "%-24s %10.2f %10s %8s  < 50 ms %s\n", "splash click->loader ms", mlc, "-", "", (mlc < 50 ? "ok" : "ABOVE GOAL")
     print ""
@@ -194,9 +219,10 @@ END {
         if (ls[i] > 1.10 * fs[i]) above++
         if (lr[i] > 1.10 * fr[i]) above++
         if (lu[i] > 1.10 * fu[i]) above++
+        if (lp[i] > 1.10 * fp[i]) above++
     }
     print ""
-    print above " of " 3 * n " pair ratios above 1.10."
+    print above " of " 4 * n " pair ratios above 1.10."
 }' "$results"
 
 if [ -s "$work/startups" ]; then
@@ -212,4 +238,18 @@ if [ -s "$work/startups" ]; then
                (w <= 1.10 ? "ok" : "ABOVE GOAL")
         printf "%-24s %10.3f %10.3f %8.3f\n", "start-up CPU ms", median(lc, ln), median(fc, fn), c
     }' "$work/startups"
+fi
+
+if [ -s "$work/instructions" ]; then
+    echo
+    awk "$median_awk"'
+    $1 == "loader" { ln++; loader[ln] = $2 }
+    $1 == "floor" { fn++; floor[fn] = $2 }
+    END {
+        print "Start-up instructions until the first window maps (callgrind), medians over " ln " runs:"
+        printf "%-24s %10s %10s %8s  %s\n", "", "loader", "floor", "ratio", "goal"
+        r = median(loader, ln) / median(floor, fn)
+        printf "%-24s %10.2f %10.2f %8.3f  <= 1.02 %s\n", "millions of instructions", median(loader, ln) / 1e6,
+               median(floor, fn) / 1e6, r, (r <= 1.02 ? "ok" : "ABOVE GOAL")
+    }' "$work/instructions"
 fi

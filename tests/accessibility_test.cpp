@@ -1,7 +1,8 @@
 // The loader window for users who do not use a mouse or do not see it well:
 // what a screen reader hears for the boxes and seats, and Return and Enter
 // on a focused button, which click it as Space does, while no button becomes
-// the window's default and Return in a box clicks nothing.
+// the window's default and Return in a box clicks nothing. Under
+// accessibility_test_atspi, what a focus change sends on the accessibility bus.
 
 #include "windowfixture.h"
 
@@ -19,6 +20,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef TARVELLE_ATSPI_BUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#endif
 
 #include <memory>
 
@@ -58,6 +66,108 @@ void sendKey(QWidget *widget, QEvent::Type type, Qt::Key key, bool autoRepeat)
     QCoreApplication::sendEvent(widget, &event);
 }
 
+#ifdef TARVELLE_ATSPI_BUS
+// A listener on the accessibility bus, as a screen reader is: every object
+// event the program sends, in the order it reaches the bus.
+class BusListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Event
+    {
+        QString sender; // the program's name on the bus
+        QString path; // the object the event is about
+        QString kind; // StateChanged, TextCaretMoved, ...
+        QString detail; // for StateChanged: the state
+        int value;
+    };
+
+    BusListener()
+        : m_bus(QStringLiteral("none"))
+    { }
+
+    bool connectToBus()
+    {
+        const QDBusReply<QString> address
+            = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+        if (!address.isValid())
+            return false;
+        m_bus = QDBusConnection::connectToBus(address.value(), QStringLiteral("tarvelle-listener"));
+        for (const char *kind :
+             {"StateChanged", "TextCaretMoved", "TextSelectionChanged", "TextChanged"})
+            m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                          QLatin1String(kind), this, SLOT(received(QDBusMessage)));
+        // The program sends only the events a listener has asked the registry for.
+        QDBusMessage listen = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        listen << QStringLiteral("object:") << QStringList() << QString();
+        return m_bus.isConnected() && m_bus.call(listen).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Waits until the focus of the object named `name` has reached the bus.
+    bool waitForFocus(const QString &name)
+    {
+        return QTest::qWaitFor([this, &name] {
+            for (qsizetype index = focusGained(); index >= 0; index = focusGained(index + 1)) {
+                if (property(events[index], "org.a11y.atspi.Accessible", "Name") == name)
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    // The first focus gained after `from` (an index into events), or -1.
+    qsizetype focusGained(qsizetype from = 0) const
+    {
+        for (qsizetype index = from; index < events.size(); ++index) {
+            const Event &event = events[index];
+            if (event.kind == QLatin1String("StateChanged")
+                && event.detail == QLatin1String("focused") && event.value == 1)
+                return index;
+        }
+        return -1;
+    }
+
+    // A property of the object that `event` is about. The program answers from
+    // this thread, so the calls wait with the event loop running.
+    QVariant property(const Event &event, const char *interface, const char *name)
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            event.sender, event.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << QLatin1String(interface) << QLatin1String(name);
+        const QDBusReply<QDBusVariant> reply = m_bus.call(get, QDBus::BlockWithGui);
+        return reply.isValid() ? reply.value().variant() : QVariant();
+    }
+
+    QDBusMessage call(const Event &event, const char *interface, const char *method,
+                      const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            event.sender, event.path, QLatin1String(interface), QLatin1String(method));
+        message.setArguments(arguments);
+        return m_bus.call(message, QDBus::BlockWithGui);
+    }
+
+    QList<Event> events;
+
+public slots:
+    void received(const QDBusMessage &message)
+    {
+        const QVariantList arguments = message.arguments();
+        events << Event {message.service(), message.path(), message.member(),
+                         arguments.value(0).toString(), arguments.value(1).toInt()};
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+#endif
+
 } // namespace
 
 class AccessibilityTest : public LoaderWindowTest
@@ -70,6 +180,9 @@ private slots:
     void seatNames();
     void seatStateFollowsColour();
     void toggleTellsAssistiveTechnology();
+    void boxFocusComesFirstOnBus_data();
+    void boxFocusComesFirstOnBus();
+    void seatOnBusHasNoKeyName();
     void outlineNotInTree();
 
     void returnClicksFocusedButton_data();
@@ -82,8 +195,21 @@ private slots:
     void returnInBoxDoesNothing();
 
 private:
+    bool openActive();
     QString loadFile() const { return m_dir->filePath(QStringLiteral("new_loads.txt")); }
 };
+
+// Active where no window manager activates a window, as under
+// accessibility_test_atspi: focus events come only in an active window.
+bool AccessibilityTest::openActive()
+{
+    m_form = std::make_unique<Form1>(m_dir->path());
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        return false;
+    m_form->activateWindow();
+    return QTest::qWaitForWindowActive(m_form.get());
+}
 
 void AccessibilityTest::boxNames_data()
 {
@@ -236,6 +362,115 @@ void AccessibilityTest::toggleTellsAssistiveTechnology()
     QCOMPARE(m_messages.size(), 1);
     m_messages.clear();
     QVERIFY(stateChanges().isEmpty());
+}
+
+void AccessibilityTest::boxFocusComesFirstOnBus_data()
+{
+    QTest::addColumn<QString>("previous"); // the control before the box in the Tab order
+    QTest::newRow("txtCargo") << "clk9c"; // empty
+    QTest::newRow("txtAvgPassengerWeight") << "clkReset";
+    QTest::newRow("txtAvgCrewWeight") << "txtAvgPassengerWeight";
+    QTest::newRow("txtFuel") << "Check1";
+}
+
+// Tab into a box (from the control before it, as a user tabs): the first
+// event the bus carries about the box is its focus,
+// before its caret and selection, which a screen reader would otherwise take
+// as the focus and then let the focus itself pass unsaid. Empty or not.
+void AccessibilityTest::boxFocusComesFirstOnBus()
+{
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        QSKIP("no accessibility bus here; accessibility_test_atspi runs this");
+#ifndef TARVELLE_ATSPI_BUS
+    QSKIP("built without the accessibility bus");
+#else
+    QFETCH(QString, previous);
+    BusListener bus;
+    QVERIFY(bus.connectToBus());
+    QVERIFY(openActive());
+    auto *before = control<QWidget>(previous.toLatin1().constData());
+    auto *box = control<QLineEdit>(QTest::currentDataTag());
+    QVERIFY(before && box);
+    // Once the program knows of the listener, the focus on the control before reaches it.
+    before->setFocus(Qt::TabFocusReason);
+    QVERIFY(
+        bus.waitForFocus(QAccessible::queryAccessibleInterface(before)->text(QAccessible::Name)));
+    bus.events.clear();
+
+    // What Tab does once it has found the next control.
+    box->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QVERIFY(QTest::qWaitFor([&bus] { return bus.focusGained() >= 0; }));
+    const BusListener::Event focus = bus.events[bus.focusGained()];
+    // Once the box has taken the focus in, which selects its text.
+    QVERIFY(QTest::qWaitFor([box] { return box->text().isEmpty() || box->hasSelectedText(); }));
+    // A call's answer comes after every event the program sent before it.
+    QCOMPARE(bus.property(focus, "org.a11y.atspi.Accessible", "Name").toString(),
+             box->accessibleName());
+    QStringList sent; // about the box, in order
+    for (const BusListener::Event &event : std::as_const(bus.events)) {
+        if (event.path == focus.path)
+            sent << event.kind + QLatin1Char(' ') + event.detail + QString::number(event.value);
+    }
+    // The focus first and once: a screen reader takes a second one as the
+    // same event and lets the first go.
+    QVERIFY2(!sent.isEmpty() && sent.first() == QLatin1String("StateChanged focused1")
+                 && sent.count(QLatin1String("StateChanged focused1")) == 1,
+             qPrintable(sent.join(QLatin1String(", "))));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+#endif
+}
+
+// Tab onto a seat: the screen reader finds its name, its role (a check box),
+// its state and its description, and no key binding to read out.
+void AccessibilityTest::seatOnBusHasNoKeyName()
+{
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        QSKIP("no accessibility bus here; accessibility_test_atspi runs this");
+#ifndef TARVELLE_ATSPI_BUS
+    QSKIP("built without the accessibility bus");
+#else
+    BusListener bus;
+    QVERIFY(bus.connectToBus());
+    QVERIFY(openActive());
+    auto *fuel = control<QWidget>("txtFuel");
+    QVERIFY(fuel);
+    fuel->setFocus(Qt::TabFocusReason);
+    QVERIFY(bus.waitForFocus(fuel->accessibleName()));
+    bus.events.clear();
+    control<QWidget>("clk1a")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("clk1a"));
+    QVERIFY(QTest::qWaitFor([&bus] { return bus.focusGained() >= 0; }));
+    const BusListener::Event seat = bus.events[bus.focusGained()];
+
+    QCOMPARE(bus.property(seat, "org.a11y.atspi.Accessible", "Name").toString(),
+             QStringLiteral("1A"));
+    QCOMPARE(bus.property(seat, "org.a11y.atspi.Accessible", "Description").toString(),
+             QStringLiteral("Seat 1A: empty"));
+    const QDBusMessage role = bus.call(seat, "org.a11y.atspi.Accessible", "GetRole");
+    QCOMPARE(role.arguments().value(0).toUInt(), 7u); // ATSPI_ROLE_CHECK_BOX
+    // The states, in the first of two words of bits: focused (12), and checked
+    // (4) once the seat is occupied.
+    const auto states = [&bus, &seat] {
+        const QDBusMessage reply = bus.call(seat, "org.a11y.atspi.Accessible", "GetState");
+        return qdbus_cast<QList<uint>>(reply.arguments().value(0)).value(0);
+    };
+    QVERIFY(states() & (1u << 12));
+    QVERIFY(!(states() & (1u << 4)));
+    click(control<QWidget>("clk1a"));
+    QVERIFY(states() & (1u << 4));
+    QCOMPARE(bus.property(seat, "org.a11y.atspi.Accessible", "Description").toString(),
+             QStringLiteral("Seat 1A: occupied"));
+    const int actionCount = bus.property(seat, "org.a11y.atspi.Action", "NActions").toInt();
+    QVERIFY(actionCount > 0);
+    for (int index = 0; index < actionCount; ++index) {
+        const QDBusMessage binding
+            = bus.call(seat, "org.a11y.atspi.Action", "GetKeyBinding", {index});
+        QVERIFY2(binding.type() == QDBusMessage::ReplyMessage, qPrintable(binding.errorMessage()));
+        QCOMPARE(binding.arguments().value(0).toString(), QString());
+    }
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.joined()));
+#endif
 }
 
 // The eight lines of the outline are drawing, not controls: the window's

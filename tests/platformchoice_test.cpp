@@ -59,19 +59,17 @@ void PlatformChoiceTest::choosePlatform_data()
 {
     QTest::addColumn<QByteArray>("environment"); // QT_QPA_PLATFORM before, empty: unset
     QTest::addColumn<bool>("platformArgument");
-    QTest::addColumn<QByteArray>("decorations"); // QT_WAYLAND_DISABLE_WINDOWDECORATION before
+    // QT_WAYLAND_DISABLE_WINDOWDECORATION, empty: unset; start-up leaves it as it is.
+    QTest::addColumn<QByteArray>("decorations");
     QTest::addColumn<QByteArray>("expectedPlatform");
-    QTest::addColumn<QByteArray>("expectedDecorations");
 
     const QByteArray preferred = PreferredPlatforms();
-    QTest::newRow("neither") << QByteArray() << false << QByteArray() << preferred
-                             << QByteArray("1");
+    QTest::newRow("neither") << QByteArray() << false << QByteArray() << preferred;
     QTest::newRow("environment") << QByteArray("offscreen") << false << QByteArray()
-                                 << QByteArray("offscreen") << QByteArray("1");
-    QTest::newRow("-platform") << QByteArray() << true << QByteArray() << QByteArray()
-                               << QByteArray("1");
-    QTest::newRow("decorations chosen")
-        << QByteArray() << false << QByteArray("0") << preferred << QByteArray("0");
+                                 << QByteArray("offscreen");
+    QTest::newRow("-platform") << QByteArray() << true << QByteArray() << QByteArray();
+    QTest::newRow("decorations off by the user")
+        << QByteArray() << false << QByteArray("1") << preferred;
 }
 
 void PlatformChoiceTest::choosePlatform()
@@ -80,7 +78,6 @@ void PlatformChoiceTest::choosePlatform()
     QFETCH(bool, platformArgument);
     QFETCH(QByteArray, decorations);
     QFETCH(QByteArray, expectedPlatform);
-    QFETCH(QByteArray, expectedDecorations);
 
     const auto set = [](const char *name, const QByteArray &value) {
         if (value.isEmpty())
@@ -101,7 +98,10 @@ void PlatformChoiceTest::choosePlatform()
         ChoosePlatform(1, without);
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), expectedPlatform);
     QCOMPARE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), !expectedPlatform.isEmpty());
-    QCOMPARE(qgetenv("QT_WAYLAND_DISABLE_WINDOWDECORATION"), expectedDecorations);
+    // Qt's own title bar where the compositor draws none: never turned off here.
+    QCOMPARE(qgetenv("QT_WAYLAND_DISABLE_WINDOWDECORATION"), decorations);
+    QCOMPARE(qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"),
+             !decorations.isEmpty());
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("QT_WAYLAND_DISABLE_WINDOWDECORATION");
 }

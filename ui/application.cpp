@@ -11,6 +11,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -26,6 +28,45 @@ QAccessibleInterface *accessibleInterface(const QString &className, QObject *obj
     return nullptr;
 }
 
+// While assistive technology listens, a text box takes in its focus (selects
+// its text, moves its caret) only once Qt has told of the focus: Qt tells last,
+// and a screen reader that hears of the box's selection or caret first takes
+// the box as focused already and lets the focus itself pass unsaid, so an
+// empty box went unsaid. The focus-in is handed to the box from the event
+// loop, right after, if the box still has the focus.
+class FocusFirst : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Every event of the program passes here: the type is looked at first.
+        if (event->type() != QEvent::FocusIn || m_handing || !QAccessible::isActive())
+            return false;
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QMetaObject::invokeMethod(
+            this,
+            [this, box = QPointer<QLineEdit>(box), reason] {
+                if (!box || !box->hasFocus())
+                    return;
+                m_handing = true;
+                QFocusEvent focusIn(QEvent::FocusIn, reason);
+                QCoreApplication::sendEvent(box, &focusIn);
+                m_handing = false;
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    bool m_handing = false;
+};
+
 // The style, the font and the accessible interfaces: what every window needs
 // before it is created.
 void configureLook(QApplication &application)
@@ -35,6 +76,7 @@ void configureLook(QApplication &application)
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarvelle.loader"));
     application.setStyle(new FocusStyle);
     QAccessible::installFactory(&accessibleInterface);
+    application.installEventFilter(new FocusFirst(&application));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     // Liberation Sans has Arial's metrics; at 7.5 pt the widest weight caption fits its label.
     QFont font(QStringLiteral("Liberation Sans"));

@@ -5,9 +5,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -43,19 +45,19 @@ QLabel *caption(const char *name, const char *text, int pointSize, QRect place, 
     return label;
 }
 
-// The picture for a screen of `ratio` device pixels per pixel: the one rendered
-// for it where there is one, else the next sharper one scaled smoothly.
-QImage pictureFor(qreal ratio)
+const QString SmallPicture = QStringLiteral(":/splash/splash.jpg");
+const QString LargePicture = QStringLiteral(":/splash/splash@2x.jpg");
+
+// The picture for a screen of a density it was not rendered for: the next
+// sharper one scaled smoothly.
+QImage scaledPicture(qreal ratio)
 {
-    const QString small = QStringLiteral(":/splash/splash.jpg");
-    const QString large = QStringLiteral(":/splash/splash@2x.jpg");
-    if (ratio == 1)
-        return QImage(small);
-    if (ratio == 2)
-        return QImage(large);
     const QSize size(qRound(640 * ratio), qRound(445 * ratio));
-    return QImage(ratio > 1 ? large : small)
-        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage picture = QImage(ratio > 1 ? LargePicture : SmallPicture)
+                         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Drawn in device pixels, whatever ratio the file's name gives it.
+    picture.setDevicePixelRatio(1);
+    return picture;
 }
 
 // The splash closes as the first click of a double click ends, and the
@@ -176,23 +178,37 @@ frmSplash::frmSplash(const std::filesystem::path &programDirectory, QWidget *par
     AskNoTaskBarEntry(this);
 }
 
-void frmSplash::paintEvent(QPaintEvent *)
+void frmSplash::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    // Decoded at the first paint, so the window is on screen without waiting
-    // for the JPEG; and through a QImage, so it stays out of the pixmap cache
-    // and goes with the splash. Again when the window moves to a screen of
-    // another density.
-    const qreal ratio = painter.device()->devicePixelRatio();
-    if (m_picture.isNull() || m_pictureRatio != ratio) {
-        QImage picture = pictureFor(ratio);
-        picture.setDevicePixelRatio(1);
-        m_picture = QPixmap::fromImage(std::move(picture));
-        m_pictureRatio = ratio;
-    }
     // Drawn pixel for pixel from the top-left corner; its last rows fall below the window.
+    const qreal ratio = painter.device()->devicePixelRatio();
     painter.scale(1 / ratio, 1 / ratio);
-    painter.drawPixmap(0, 0, m_picture);
+    if (ratio != 1 && ratio != 2) {
+        painter.drawImage(0, 0, scaledPicture(ratio));
+        return;
+    }
+    // The picture rendered for the screen, decoded at each paint (the window's
+    // own pixels keep it between paints) and in bands of rows, each drawn and
+    // let go before the next: the whole decoded picture beside the window's
+    // pixels would be the program's peak memory. Only the bands the paint
+    // needs are decoded.
+    const QString file = ratio == 1 ? SmallPicture : LargePicture;
+    const QRect wanted
+        = QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio)
+              .toAlignedRect();
+    const int bandRows = qRound(144 * ratio);
+    for (int top = wanted.top() / bandRows * bandRows; top <= wanted.bottom(); top += bandRows) {
+        QImageReader reader(file);
+        const QRect band
+            = QRect(wanted.left(), top, wanted.width(), bandRows) & QRect(QPoint(), reader.size());
+        if (band.isEmpty())
+            break;
+        reader.setClipRect(band);
+        QImage part = reader.read();
+        part.setDevicePixelRatio(1); // as above
+        painter.drawImage(band.topLeft(), part);
+    }
 }
 
 void frmSplash::showEvent(QShowEvent *)

@@ -3,7 +3,6 @@
 // loader window; the window system's close command ends the program.
 #pragma once
 
-#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 
@@ -32,8 +31,6 @@ private:
     void openLoader(Opener opener);
 
     std::filesystem::path m_programDirectory;
-    QPixmap m_picture; // in device pixels, for m_pictureRatio
-    qreal m_pictureRatio = 0;
     // The left press that may become the click: when and where on the screen.
     bool m_pressed = false;
     quint64 m_pressTime = 0;

@@ -23,8 +23,4 @@ void ChoosePlatform(int argc, char *argv[])
         if (!platforms.isEmpty())
             qputenv("QT_QPA_PLATFORM", platforms);
     }
-    // Qt's Wayland decoration offers maximise on a fixed-size window; a
-    // compositor's own decoration, where there is one, leaves it out.
-    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
-        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
 }

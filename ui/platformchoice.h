@@ -16,7 +16,8 @@ bool UserChosePlatform(const QByteArray &environmentValue, int argc, const char 
 // own choice. One definition per system.
 QByteArray PreferredPlatforms();
 
-// Run first in main(): asks for PreferredPlatforms() unless the user chose,
-// and, unless the user set it, turns Qt's own Wayland window decorations off,
-// so that a window on native Wayland carries no maximise button of Qt's.
+// Run first in main(): asks for PreferredPlatforms() unless the user chose.
+// Qt's own Wayland window decorations stay on: where the compositor draws no
+// frame (weston, GNOME's), they are the loader's title bar and close button;
+// where it draws one, Qt asks for that one instead.
 void ChoosePlatform(int argc, char *argv[]);

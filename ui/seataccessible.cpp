@@ -51,9 +51,10 @@ void SeatAccessible::doAction(const QString &actionName)
         QAccessibleWidget::doAction(actionName);
 }
 
-QStringList SeatAccessible::keyBindingsForAction(const QString &actionName) const
+// None: a screen reader reads the first action's binding aloud before the
+// seat's description ("return."), at every seat. Space and Return act on the
+// focused seat, as on every button, and need no telling.
+QStringList SeatAccessible::keyBindingsForAction(const QString &) const
 {
-    if (actionName == toggleAction())
-        return {QStringLiteral("Space"), QStringLiteral("Return")};
-    return QAccessibleWidget::keyBindingsForAction(actionName);
+    return {};
 }

@@ -1,6 +1,6 @@
 // The floor: the least a Qt Widgets program of the loader's kind costs. One
-// window of the loader window's size with one label that a 100 ms timer
-// rewrites, under the same style and font as the loader, and nothing else.
+// window of the loader window's size with one label whose caption a 100 ms
+// timer sets, under the same style and font as the loader, and nothing else.
 // The benchmark compares the loader against it.
 #include <QApplication>
 #include <QFont>
@@ -23,15 +23,16 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));
     window.setFixedSize(604, 244);
-    auto *label = new QLabel(QStringLiteral("0"), &window);
+    auto *label = new QLabel(QStringLiteral("Current A/C Weight"), &window);
     label->setGeometry(8, 8, 153, 17);
 
-    // A new text every tick, so that the floor repaints at least as often as
-    // the loader's weight display can.
-    int ticks = 0;
+    // Every tick sets the caption the loader's weight display shows while
+    // nothing changes: the same text each time, which repaints nothing, as in
+    // the loader. Idle CPU then compares the two programs' own work per tick.
+    const QString caption = QStringLiteral("Current A/C Weight: 10950 lbs");
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, label,
-                     [label, &ticks] { label->setText(QString::number(++ticks)); });
+                     [label, &caption] { label->setText(caption); });
     timer.start(100);
 
     window.show();

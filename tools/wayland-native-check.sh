@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Runs the program on Wayland itself (QT_QPA_PLATFORM=wayland, no X11
+# display) under weston, nested in its own Xvfb, where the compositor draws no
+# window frames: the splash shows without a title bar, Return opens the
+# loader, which carries Qt's own title bar, and a click on that title bar's
+# close button closes the loader and ends the program.
+# Usage: tools/wayland-native-check.sh [program] [screenshot folder]
+# Needs weston (with weston-debug and weston-screenshooter), xvfb and xdotool
+# (tools/setup.sh test).
+set -euo pipefail
+[ -n "${TRACE:-}" ] && set -x
+
+program=$(realpath "${1:-build/ui/tarvelle-loader}")
+shots=${2:-}
+
+# shellcheck source=tools/x11-scratch.sh
+. "$(dirname "${BASH_SOURCE[0]}")/x11-scratch.sh"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/program.log" ] && tail -20 "$work/program.log" >&2
+    [ -f "$work/weston.log" ] && tail -5 "$work/weston.log" >&2
+    exit 1
+}
+
+start_xvfb 1280x800 || fail "Xvfb did not start"
+outer=$xvfb_display
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export WAYLAND_DISPLAY=wayland-native-check
+# weston's own window on the outer display, through which input reaches it.
+outputWindow() { DISPLAY=$outer xdotool search --class '^Weston Compositor$' | head -1; }
+# The place of the pointer's image on weston's output: "<x> <y>".
+cursor() {
+    timeout 2 weston-debug scene-graph 2>/dev/null | awk '
+        index($0, "role wl_pointer-cursor") { found = 1; next }
+        found && /position:/ { gsub(/[(),]/, " "); print $2, $3; exit }'
+}
+# pointerAt X Y: moves the pointer to (X, Y) on weston's output and tells
+# whether weston has it there (its image within a cursor's size of it). It
+# comes from a pixel away, so that each try is a motion weston sees.
+pointerAt() {
+    DISPLAY=$outer xdotool mousemove $((left + $1 + 1)) $((top + $2)) mousemove $((left + $1)) $((top + $2))
+    local cx cy
+    read -r cx cy <<<"$(cursor)"
+    [ -n "$cx" ] && [ $(($1 - cx)) -ge 0 ] && [ $(($1 - cx)) -le 32 ] &&
+        [ $(($2 - cy)) -ge 0 ] && [ $(($2 - cy)) -le 32 ]
+}
+# startWeston: weston on the outer display, with the pointer on its output.
+# --debug lets weston-debug read the scene graph: where each window lies.
+startWeston() {
+    rm -f "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"*
+    # The pointer starts outside weston's window and enters it as a hand brings it.
+    DISPLAY=$outer xdotool mousemove 1279 799
+    DISPLAY=$outer weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --debug \
+        --width=1200 --height=760 --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston=$!
+    pids+=("$weston")
+    eventually test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start"
+    eventually test -n "$(outputWindow)" || fail "no weston window on $outer"
+    # Where that window lies on the outer display: weston's output
+    # coordinates plus these are the pointer's.
+    read -r left top <<<"$(DISPLAY=$outer xdotool getwindowgeometry --shell "$(outputWindow)" |
+        awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } END { print x, y }')"
+    eventually pointerAt 600 600
+}
+# A nested weston at times never takes the outer server's pointer (its image
+# stays in the corner whatever the pointer does; two starts in ten here): that
+# weston is ended and another started.
+for try in 1 2 3; do
+    startWeston && break
+    echo "weston $try took no pointer; starting it again"
+    kill "$weston"
+    wait "$weston" 2>/dev/null || true
+    [ "$try" = 3 ] && fail "weston took no pointer in three starts"
+done
+echo "weston on $WAYLAND_DISPLAY inside Xvfb $outer"
+# The place of the program's top-level window of that title on weston's
+# output, frame included: "<x> <y> <width> <height>".
+view() {
+    timeout 2 weston-debug scene-graph 2>/dev/null | awk -v title="top-level window '$1' of" '
+        index($0, "role xdg_toplevel") && index($0, title) { found = 1; next }
+        found && /position:/ {
+            gsub(/[(),]/, " ")
+            print $2, $3, $5 - $2, $6 - $3
+            exit
+        }'
+}
+hasView() { [ -n "$(view "$1")" ]; }
+
+screenshot() {
+    [ -n "$shots" ] || return 0
+    mkdir -p "$shots"
+    (cd "$work" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>&1 &&
+        mv wayland-screenshot-*.png "$(realpath "$shots")/$1.png") || echo "no screenshot $1"
+}
+
+mkdir "$work/program"
+cp "$program" "$work/program/"
+(cd "$work/program" && exec env -u DISPLAY QT_QPA_PLATFORM=wayland \
+    ./"$(basename "$program")" >"$work/program.log" 2>&1) &
+app=$!
+pids+=("$app")
+
+# The splash: its picture alone, without a frame.
+eventually hasView tarvelle-loader || fail "no splash window on Wayland"
+read -r x y width height <<<"$(view tarvelle-loader)"
+[ "${width}x$height" = 640x433 ] || fail "the splash is ${width}x$height on Wayland, not 640x433"
+echo "splash: ${width}x$height, no frame"
+sleep 0.5
+screenshot splash-wayland-native
+# Return opens the loader, with the pointer on the picture.
+eventually pointerAt $((x + 40)) $((y + 300)) || fail "the pointer does not reach the splash: weston has it at $(cursor)"
+DISPLAY=$outer xdotool key Return
+eventually hasView 'Tarvelle Cabrisan' || fail "no loader window after Return on the splash"
+read -r x y width height <<<"$(view 'Tarvelle Cabrisan')"
+echo "loader: ${width}x$height at $x,$y"
+# Qt's title bar above the 604x244 client area and its thin border round it.
+[ "$width" -gt 604 ] && [ "$height" -ge $((244 + 20)) ] ||
+    fail "the loader has no title bar of Qt's: ${width}x$height"
+sleep 0.5
+screenshot loader-wayland-native
+
+# Qt's close button: 18 pixels square, 8 from the frame's right edge, centred
+# in the 30 pixels of the title bar. The pointer comes over the title bar
+# first, as a hand moves it, and the click's press and release come apart:
+# Qt's title bar takes a press and a release that reach it together as no
+# click.
+eventually pointerAt $((x + width / 2)) $((y + 15)) || fail "the pointer does not reach the title bar"
+eventually pointerAt $((x + width - 8 - 9)) $((y + 15)) || fail "the pointer does not reach the close button"
+DISPLAY=$outer xdotool mousedown 1 sleep 0.2 mouseup 1
+ended() { ! kill -0 "$app" 2>/dev/null; }
+if ! eventually ended; then
+    hasView 'Tarvelle Cabrisan' && echo "the loader is still shown" >&2
+    screenshot after-close
+    fail "the close button did not end the program"
+fi
+status=0
+wait "$app" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status after the close button"
+echo "the close button closed the loader and ended the program"
+echo "PASS"
