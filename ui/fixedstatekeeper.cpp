@@ -8,6 +8,11 @@ namespace {
 
 constexpr Qt::WindowStates enlarged = Qt::WindowFullScreen | Qt::WindowMaximized;
 
+bool leftFixedState(const QWidget *window)
+{
+    return (window->windowState() & enlarged) || window->size() != window->minimumSize();
+}
+
 } // namespace
 
 void FixedStateKeeper::keep(QWidget *window)
@@ -18,10 +23,24 @@ void FixedStateKeeper::keep(QWidget *window)
 bool FixedStateKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     auto *window = static_cast<QWidget *>(watched);
-    // Back to normal once the change that enlarged it is done.
-    if (event->type() == QEvent::WindowStateChange && (window->windowState() & enlarged)) {
-        QTimer::singleShot(0, window,
-                           [window] { window->setWindowState(window->windowState() & ~enlarged); });
-    }
+    if ((event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize)
+        && leftFixedState(window))
+        restoreLater(window);
     return false;
+}
+
+// Once the change is done: a request answered inside the window system's own
+// event would be taken for part of it. One answer for a burst of changes.
+void FixedStateKeeper::restoreLater(QWidget *window)
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this, window] {
+        m_pending = false;
+        if (window->windowState() & enlarged)
+            window->setWindowState(window->windowState() & ~enlarged);
+        if (window->size() != window->minimumSize())
+            window->resize(window->minimumSize());
+    });
 }
