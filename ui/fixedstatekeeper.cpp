@@ -1,5 +1,7 @@
 #include "fixedstatekeeper.h"
 
+#include "windowhints.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -38,9 +40,14 @@ void FixedStateKeeper::restoreLater(QWidget *window)
     m_pending = true;
     QTimer::singleShot(0, this, [this, window] {
         m_pending = false;
+        // Out of a maximise or full screen the window manager gives the
+        // size back itself. A resize sent while it holds the window so,
+        // before the window has heard of it, would meet the window in the
+        // middle of the change (icewm then leaves it without its frame);
+        // the change of state follows, and is answered.
         if (window->windowState() & enlarged)
             window->setWindowState(window->windowState() & ~enlarged);
-        if (window->size() != window->minimumSize())
+        else if (window->size() != window->minimumSize() && !HeldEnlarged(window))
             window->resize(window->minimumSize());
     });
 }

@@ -17,3 +17,9 @@ void AskFixedFrame(QWidget *)
     // Qt::MSWindowsFixedSizeDialogHint, among the loader's flags, gives it a
     // frame without sizing border and without maximise box.
 }
+
+bool HeldEnlarged(QWidget *)
+{
+    // Windows tells a maximise with the change of size itself (WM_SIZE).
+    return false;
+}
