@@ -192,7 +192,10 @@ for manager in "${managers[@]}"; do
     # Ready: a manager may leave windows that map while it starts without the
     # focus (openbox does), so a window of another program must have it first.
     eventually managerAnnounced || fail "the window manager did not start"
-    kill -0 "$managerPid" 2>/dev/null || fail "the window manager ended as it started"
+    if ! kill -0 "$managerPid" 2>/dev/null; then
+        xvfb_running || fail "the window manager ended as it started: Xvfb $DISPLAY had ended ($(tail -2 "$work/xvfb.log"))"
+        fail "the window manager ended as it started"
+    fi
     for _ in $(seq 5); do
         focusesNewWindow && break
     done || fail "the window manager gives a new window no focus"

@@ -63,9 +63,18 @@ x11_display_unlock() {
     exec {x11_lock_fd}>&-
 }
 
+# Whether the X server on display $1 answers a client.
+x11_answers() {
+    if command -v xdpyinfo >/dev/null; then
+        DISPLAY=$1 xdpyinfo >/dev/null 2>&1
+    elif command -v xdotool >/dev/null; then
+        DISPLAY=$1 xdotool getdisplaygeometry >/dev/null 2>&1
+    fi
+}
+
 # start_xvfb WIDTHxHEIGHT [XVFB ARGUMENTS...]: a new Xvfb of that size, its
-# log in $work/xvfb.log; sets xvfb_display (":N") and xvfb_pid, or returns 1
-# when the server did not start.
+# log in $work/xvfb.log; sets xvfb_display (":N") and xvfb_pid once the server
+# answers a client, or returns 1 when the server did not start.
 start_xvfb() {
     local size=$1 answer=1
     shift
@@ -83,11 +92,15 @@ start_xvfb() {
     done
     if [ -s "$work/xvfb.display" ]; then
         xvfb_display=:$(head -1 "$work/xvfb.display")
-        answer=0
+        x11_answers "$xvfb_display" && answer=0
     fi
     x11_display_unlock
+    [ $answer = 0 ] || echo "Xvfb ${xvfb_display:-} did not answer: $(tail -3 "$work/xvfb.log")" >&2
     return $answer
 }
+
+# Whether this script's last Xvfb runs; a check's failure names it when not.
+xvfb_running() { kill -0 "$xvfb_pid" 2>/dev/null; }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
