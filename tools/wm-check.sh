@@ -290,9 +290,7 @@ for manager in "${managers[@]}"; do
     checked+=("$manager")
 
     # This manager's server, bus and manager go before the next one starts.
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    pids=()
+    end_pids
 done
 
 if [ ${#checked[@]} -eq 0 ]; then

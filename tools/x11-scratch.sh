@@ -1,7 +1,8 @@
 # Sourced by the scripts that run the program under X servers of their own
 # (tools/weston-check.sh, tools/wm-check.sh, tests/atspi-session.sh,
 # tools/screenshots.sh): a scratch folder in $work, removed at exit together
-# with every process listed in pids; a wait for a condition; a query of the
+# with every process listed in pids (end_pids ends them sooner); a wait for
+# a condition; a query of the
 # window tree that survives a window going while it is read; and an Xvfb on a
 # display number it picks itself, so that no other server is disturbed.
 # KEEP_WORK keeps the folder.
@@ -11,8 +12,24 @@
 #   bash tools/x11-scratch.sh WIDTHxHEIGHT COMMAND [ARGUMENTS...]
 work=$(mktemp -d)
 pids=()
+# Ends every process in pids, the last started first (a window manager before
+# its X server: fluxbox, its server gone first, never ends), and waits for
+# them; one still there five seconds after its SIGTERM is killed.
+end_pids() {
+    local i pid state
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 100); do
+            state=$(ps -o stat= -p "$pid" 2>/dev/null) && [[ $state != Z* ]] || break
+            sleep 0.05
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    pids=()
+}
 scratch_cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    end_pids
     wait 2>/dev/null || true
     # A session service may still be writing its settings as it ends.
     [ -n "${KEEP_WORK:-}" ] || rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
