@@ -97,8 +97,10 @@ start_xvfb() {
     shift
     rm -f "$work/xvfb.display"
     x11_display_lock
-    # The lock stays with this shell, not with the server.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/xvfb.display" \
+    # The lock stays with this shell, not with the server. No reset when the
+    # last client leaves: the check's own first answer would leave the next
+    # client a server in the middle of its reset, which refuses it.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$work/xvfb.display" \
         2>"$work/xvfb.log" {x11_lock_fd}>&- &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
