@@ -18,8 +18,8 @@ void AskFixedFrame(QWidget *)
     // frame without sizing border and without maximise box.
 }
 
-bool HeldEnlarged(QWidget *)
+bool HeldEnlarged(QWidget *window)
 {
-    // Windows tells a maximise with the change of size itself (WM_SIZE).
-    return false;
+    // Maximised from the moment Windows takes the maximise command.
+    return IsZoomed(reinterpret_cast<HWND>(window->winId())) != FALSE;
 }
