@@ -16,6 +16,8 @@ set -Eeuo pipefail
 
 program=$(realpath "${1:-build/ui/tarvelle-loader}")
 shots=${2:-}
+# Absolute: the screenshots are taken from inside the scratch folder.
+[ -z "$shots" ] || shots=$(mkdir -p "$shots" && realpath "$shots")
 
 # shellcheck source=tools/x11-scratch.sh
 . "$(dirname "${BASH_SOURCE[0]}")/x11-scratch.sh"
