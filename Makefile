@@ -115,7 +115,7 @@ windows: setup-windows ## Qt for Windows (once), then the loader into build-wind
 	cmake --build --preset windows --parallel $(JOBS)
 
 test-windows: setup-test windows ## the Windows build's tests under Wine
-	xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
+	bash tools/x11-scratch.sh 1920x1080 \
 		bash tools/windows/test.sh $(WINDOWS_DIR) $(JOBS)
 
 # The folder Windows users unzip: $(WINDOWS_DIR)/tarvelle-loader-<version>-Windows.zip,

@@ -56,12 +56,13 @@ group_test=(
     weston xwayland
     # The desktops' window managers the program is run under (tools/wm-check.sh),
     # with their session bus; the accessibility bus a screen reader listens on.
-    kwin-x11 "${kwin_shortcuts[@]}" xfwm4 openbox wmctrl dbus-daemon dbus-bin at-spi2-core
+    kwin-x11 "${kwin_shortcuts[@]}" xfwm4 openbox icewm fluxbox wmctrl dbus-daemon dbus-bin at-spi2-core
     strace debootstrap
 )
 # Installed without the packages they recommend: KWin's would bring a whole
-# Plasma desktop (about 650 MB more to download), which the checks need none of.
-without_recommends=(kwin-x11)
+# Plasma desktop (about 650 MB more to download), which the checks need none of;
+# fluxbox's, a terminal and wallpaper setters.
+without_recommends=(kwin-x11 fluxbox)
 # The Windows build: MinGW-w64 (posix threads), the tools to unpack Qt's
 # source, GoogleTest's source, Ninja, the icon maker, Wine to test under, zip.
 group_windows=(

@@ -7,21 +7,23 @@
 #     the keys on seat 1A (Space, then Tab to Save and Space, writes 1A);
 #   - the loader's hints are fixed: least and largest size one, no resize or
 #     maximise in the Motif hints or the manager's allowed actions, and a
-#     maximise request leaves its size;
+#     maximise, full-screen or resize request leaves it at its size;
 #   - the manager's close command on the splash (_NET_CLOSE_WINDOW, as
 #     `wmctrl -c` sends it, and Alt+F4) ends the program: no loader, no file.
 # Usage: tools/wm-check.sh [program] [screenshot folder]
-# WINDOW_MANAGERS picks some of: kwin xfwm4 openbox (default: all three).
-# Needs kwin-x11, xfwm4, openbox, wmctrl, dbus-daemon, xvfb, x11-utils,
-# xdotool, x11-apps, netpbm (tools/setup.sh test). A missing manager is skipped on a
-# developer's machine and fails where CI is set.
-set -euo pipefail
+# WINDOW_MANAGERS picks some of: kwin xfwm4 openbox icewm fluxbox (default: all).
+# Needs kwin-x11, xfwm4, openbox, icewm, fluxbox, wmctrl, dbus-daemon, xvfb,
+# x11-utils, xdotool, x11-apps, netpbm (tools/setup.sh test). A missing manager
+# is skipped on a developer's machine and fails where CI is set.
+# Every wait is for an answer of the X server (a window mapped, the focus
+# moved, a property set, a process gone); a failure prints one FAIL line.
+set -Eeuo pipefail
 [ -n "${TRACE:-}" ] && set -x
 
 program=$(realpath "${1:-build/ui/tarvelle-loader}")
 shots=${2:-}
 [ -z "$shots" ] || shots=$(mkdir -p "$shots" && realpath "$shots")
-managers=(${WINDOW_MANAGERS:-kwin xfwm4 openbox})
+managers=(${WINDOW_MANAGERS:-kwin xfwm4 openbox icewm fluxbox})
 # The managers and their services (KWin's shortcuts are a Qt program) run on
 # the X server, whatever platform the tests around ask for.
 unset QT_QPA_PLATFORM
@@ -36,24 +38,30 @@ fail() {
     [ -s "$work/$manager.log" ] && tail -5 "$work/$manager.log" >&2
     exit 1
 }
-
+# Any other command that fails names itself (once: not from a subshell,
+# whose caller fails in turn).
+trap 'status=$?; [ "$BASH_SUBSHELL" != 0 ] || fail "line $LINENO: $BASH_COMMAND exited $status"' ERR
 
 # A window of the program by its title, carrying the program's class as its
 # top-level windows do: its id.
 programWindow() {
-    xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (\"tarvelle-loader\"" | awk '{ print $1 }' | head -1
+    local tree
+    tree=$(x11_tree) || return 1
+    awk -v title="\"$1\": (\"tarvelle-loader\"" 'index($0, title) { print $1; exit }' <<<"$tree"
 }
 hasWindow() { [ -n "$(programWindow "$1")" ]; }
-hasTitle() { xdotool search --name "^$1\$" >/dev/null; }
-# Whether a new window of another program gets the focus within a second.
+# The mapped window of another program with this title: its id.
+mappedWindow() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | awk 'NR == 1'; }
+hasMapped() { [ -n "$(mappedWindow "$1")" ]; }
+# Whether a new window of another program, once mapped, gets the focus.
 focusesNewWindow() {
-    local probe result=1
+    local probe window result=1
     xlogo &
     probe=$!
-    for _ in $(seq 10); do
-        hasTitle xlogo && isActive "$(xdotool search --name '^xlogo$' | head -1)" && { result=0; break; }
-        sleep 0.1
-    done
+    if eventually hasMapped xlogo; then
+        window=$(mappedWindow xlogo)
+        X11_WAIT_SECONDS=10 eventually isActive "$window" && result=0
+    fi
     kill "$probe"
     wait "$probe" 2>/dev/null || true
     return $result
@@ -66,11 +74,12 @@ place() {
 # The active window as a number, 0 for none.
 activeWindow() {
     local id
-    id=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+    id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
     echo $((${id:-0}))
 }
 isActive() { [ "$(activeWindow)" = "$(($1))" ]; }
 hasState() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
+hasTaskBarEntry() { ! hasState "$1" _NET_WM_STATE_SKIP_TASKBAR; }
 normalPlace() {
     [ "$(place "$1")" = "$2" ] && ! hasState "$1" '_NET_WM_STATE_\(FULLSCREEN\|MAXIMIZED\)'
 }
@@ -80,6 +89,8 @@ savedSeat1A() { grep -q 'Seat 1A' "$work/program/new_loads.txt"; }
 
 screenshot() {
     [ -n "$shots" ] || return 0
+    # Time for the last paint to reach the screen: a picture, not a check.
+    sleep 0.3
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/$1.png"
 }
 
@@ -135,8 +146,17 @@ startManager() {
     openbox)
         openbox --sm-disable >"$work/openbox.log" 2>&1 &
         ;;
+    icewm | fluxbox)
+        # Both write their settings into the home folder on the first start.
+        HOME=$work/$1/home "$1" >"$work/$1.log" 2>&1 &
+        ;;
     esac
     pids+=($!)
+}
+# The manager's own window that says it runs (_NET_SUPPORTING_WM_CHECK), or
+# the manager gone.
+managerAnnounced() {
+    ! kill -0 "$managerPid" 2>/dev/null || xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'
 }
 managerProgram() {
     case $1 in
@@ -160,16 +180,23 @@ for manager in "${managers[@]}"; do
     export DISPLAY=$xvfb_display
     export XDG_RUNTIME_DIR=$work/$manager/runtime XDG_CONFIG_HOME=$work/$manager/config
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-    mkdir -p "$XDG_CONFIG_HOME"
-    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+    mkdir -p "$XDG_CONFIG_HOME" "$work/$manager/home"
+    # Each bus writes its address to a file of its own: one left by the last
+    # manager's bus would send this manager to a bus that is gone.
+    dbus-daemon --session --nofork --print-address=3 3>"$work/$manager/bus" >/dev/null 2>&1 &
     pids+=($!)
-    eventually test -s "$work/bus" || fail "no session bus"
-    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    eventually test -s "$work/$manager/bus" || fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/$manager/bus")
     startManager "$manager"
+    managerPid=$!
     # Ready: a manager may leave windows that map while it starts without the
     # focus (openbox does), so a window of another program must have it first.
-    eventually xprop -root -notype _NET_ACTIVE_WINDOW || fail "the window manager did not start"
-    for _ in $(seq 10); do
+    eventually managerAnnounced || fail "the window manager did not start"
+    if ! kill -0 "$managerPid" 2>/dev/null; then
+        xvfb_running || fail "the window manager ended as it started: Xvfb $DISPLAY had ended ($(tail -2 "$work/xvfb.log"))"
+        fail "the window manager ended as it started"
+    fi
+    for _ in $(seq 5); do
         focusesNewWindow && break
     done || fail "the window manager gives a new window no focus"
     echo "$manager on $DISPLAY"
@@ -190,7 +217,6 @@ for manager in "${managers[@]}"; do
     motif=$(xprop -id "$splash" _MOTIF_WM_HINTS | sed 's/.* = //')
     IFS=', ' read -r flags _ decorations _ <<<"$motif"
     [ $((flags & 2)) = 2 ] && [ $((decorations)) = 0 ] || fail "the splash asks for decorations: $motif"
-    sleep 0.3
     screenshot "splash-$manager"
     xdotool mousemove --window "$splash" 40 300 click 1
     checkLoaderActive "a click"
@@ -207,16 +233,22 @@ for manager in "${managers[@]}"; do
     ! grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)' <<<"$actions" ||
         fail "the window manager lets the loader be resized or maximised: $actions"
     size=$(place "$loader")
-    # A window manager handles requests in order: once the "above" that
-    # follows it shows, the maximise or full screen has been dealt with.
-    for request in maximized_vert,maximized_horz fullscreen; do
-        wmctrl -i -r "$loader" -b add,$request
-        wmctrl -i -r "$loader" -b add,above
-        eventually hasState "$loader" _NET_WM_STATE_ABOVE || fail "no answer to a request for the loader"
+    # A window manager handles requests in order: once the "no task-bar
+    # entry" that follows it shows, the maximise, full screen or resize has
+    # been dealt with (a state no manager ties to the size or the layer). A resize comes as a keyboard resize or a tiling layout sends it.
+    for request in maximized_vert,maximized_horz fullscreen resize; do
+        case $request in
+        resize) xdotool windowsize "$loader" 900 500 ;;
+        *) wmctrl -i -r "$loader" -b add,$request ;;
+        esac
+        wmctrl -i -r "$loader" -b add,skip_taskbar
+        eventually hasState "$loader" _NET_WM_STATE_SKIP_TASKBAR || fail "no answer to a $request request for the loader"
         eventually normalPlace "$loader" "$size" ||
-            fail "a $request request left the loader at $(place "$loader"): $(xprop -id "$loader" _NET_WM_STATE)"
-        wmctrl -i -r "$loader" -b remove,above
+            fail "a $request request left the loader at $(place "$loader") instead of $size: $(xprop -id "$loader" _NET_WM_STATE)"
+        wmctrl -i -r "$loader" -b remove,skip_taskbar
+        eventually hasTaskBarEntry "$loader" || fail "the loader kept no task-bar entry after it was asked for one again"
     done
+    screenshot "resized-$manager"
     # The keys are on 1A at once: Space occupies it, 24 Tabs reach Save.
     xdotool key space
     xdotool key --delay 20 --repeat 24 Tab
@@ -241,10 +273,11 @@ for manager in "${managers[@]}"; do
         "wmctrl -c") wmctrl -i -c "$splash" ;;
         Alt+F4) xdotool key alt+F4 ;;
         esac
-        for _ in $(seq 100); do
-            running || break
+        # Until the program ends, or long after it should have.
+        deadline=$((SECONDS + ${X11_WAIT_SECONDS:-60}))
+        while running && [ "$SECONDS" -lt "$deadline" ]; do
             hasWindow 'Tarvelle Cabrisan' && fail "$command on the splash opened the loader"
-            sleep 0.1
+            sleep 0.05
         done
         if running; then
             [ -n "$(programWindow tarvelle-loader)" ] && fail "$command did not close the splash"
@@ -253,13 +286,11 @@ for manager in "${managers[@]}"; do
         wait "$app" 2>/dev/null || true
         [ ! -e "$work/program/new_loads.txt" ] || fail "$command on the splash wrote a file"
     done
-    echo "$manager: click and Return open the loader active, its hints are fixed, wmctrl -c and Alt+F4 end the program"
+    echo "$manager: click and Return open the loader active, its hints and size are fixed, wmctrl -c and Alt+F4 end the program"
     checked+=("$manager")
 
     # This manager's server, bus and manager go before the next one starts.
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    pids=()
+    end_pids
 done
 
 if [ ${#checked[@]} -eq 0 ]; then

@@ -1,7 +1,9 @@
-// Keeps a window of fixed size in its normal state: some window managers
-// make any ordinary window full screen on request whatever its hints say
-// (xfwm4 does), and Windows maximises any window on the maximise command,
-// which other programs may send to a window without maximise box.
+// Keeps a window of fixed size at that size and in its normal state: some
+// window managers make any ordinary window full screen on request whatever
+// its hints say (xfwm4 does), others resize it on a client's or a tiling
+// layout's request (icewm, fluxbox, weston's XWayland), and Windows
+// maximises any window on the maximise command, which other programs may
+// send to a window without maximise box.
 #pragma once
 
 #include <QObject>
@@ -11,7 +13,7 @@ class QWidget;
 class FixedStateKeeper : public QObject
 {
 public:
-    // Watches `window`, and goes with it.
+    // Watches `window`, whose least and largest sizes are one, and goes with it.
     static void keep(QWidget *window);
 
 protected:
@@ -19,4 +21,6 @@ protected:
 
 private:
     using QObject::QObject;
+    void restoreLater(QWidget *window);
+    bool m_pending = false;
 };

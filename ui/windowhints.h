@@ -15,3 +15,8 @@ void AskNoTaskBarEntry(QWidget *window);
 // A frame that can be moved and closed, never resized, maximised or
 // minimised, for a window whose size is fixed.
 void AskFixedFrame(QWidget *window);
+
+// Whether the window manager holds the window maximised or full screen at
+// this moment, which the window may hear of only after the change of size
+// that comes with it; false where the platform has no such state to ask.
+bool HeldEnlarged(QWidget *window);

@@ -4,3 +4,8 @@
 void AskNoTaskBarEntry(QWidget *) { }
 
 void AskFixedFrame(QWidget *) { }
+
+bool HeldEnlarged(QWidget *)
+{
+    return false;
+}

@@ -17,3 +17,9 @@ void AskFixedFrame(QWidget *)
     // Qt::MSWindowsFixedSizeDialogHint, among the loader's flags, gives it a
     // frame without sizing border and without maximise box.
 }
+
+bool HeldEnlarged(QWidget *window)
+{
+    // Maximised from the moment Windows takes the maximise command.
+    return IsZoomed(reinterpret_cast<HWND>(window->winId())) != FALSE;
+}

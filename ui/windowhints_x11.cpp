@@ -79,3 +79,31 @@ void AskFixedFrame(QWidget *window)
                         motif, 32, sizeof hints / sizeof(uint32_t), &hints);
     xcb_flush(connection);
 }
+
+bool HeldEnlarged(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return false;
+    // The window manager's own word, _NET_WM_STATE as it stands now: the
+    // configure notice of a full screen may come before the state's change.
+    const xcb_get_property_cookie_t cookie
+        = xcb_get_property(connection, false, xcb_window_t(window->winId()),
+                           atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    const std::array<xcb_atom_t, 3> enlarged {atom(connection, "_NET_WM_STATE_FULLSCREEN"),
+                                              atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                              atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+    for (int i = 0; i < count; ++i) {
+        for (const xcb_atom_t state : enlarged) {
+            if (states[i] == state)
+                return true;
+        }
+    }
+    return false;
+}
