@@ -19,7 +19,7 @@ help:
 	@echo 'make test    installs the test tools too, builds everything and runs every test'
 	@echo
 	@echo 'Other targets:'
-	@awk -F ':.*## ' '/^[a-z-]+:.*## / { printf "  %-16s %s\n", $$1, $$2 }' Makefile
+	@awk -F ':.*## ' '/^[a-z0-9-]+:.*## / { printf "  %-16s %s\n", $$1, $$2 }' Makefile
 	@echo
 	@echo 'JOBS=N sets the parallel jobs (default: every core). docs/development.md tells more.'
 

@@ -86,6 +86,12 @@ if [ "${1:-}" = --inside ]; then
     }
 
     say "the README's first step, as root: apt install git make sudo"
+    # What each step downloads is what the package cache grows by (all of it
+    # when the cache is cold) and how long it takes, for the README's figures.
+    megabytes() { du -sm "$archives" | cut -f1; }
+    took() { # step, start time, megabytes at the start
+        say "$1 took $(($(date +%s) - $2)) s and downloaded $(($(megabytes) - $3)) MB of packages"
+    }
     in_root apt-get update -q
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q git make sudo
     in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
@@ -125,6 +131,7 @@ QT_STEPS
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         xvfb xauth xdotool x11-apps netpbm
     say "make run, as $user, under an X server of its own"
+    start=$(date +%s) downloaded=$(megabytes)
     as_user "$(cat <<'USER_STEPS'
 set -euo pipefail
 # The clone's own scratch folder ($work) and Xvfb, ended and removed at exit
@@ -134,6 +141,7 @@ shots=~/shots
 mkdir -p "$shots"
 start_xvfb 1280x1024 || { cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=$xvfb_display
+began=$(date +%s)
 make run JOBS=$JOBS >"$work/make-run.log" 2>&1 &
 run=$!
 pids+=($run)
@@ -142,7 +150,7 @@ splash=$(timeout 1800 xdotool search --sync --onlyvisible --class tarvelle-loade
     { cat "$work/make-run.log"; echo "no splash appeared"; exit 1; }
 grep -E '^(Installing|Waiting)' "$work/make-run.log" || true
 tail -2 "$work/make-run.log"
-echo "the splash shows"
+echo "the splash shows, $(($(date +%s) - began)) s after make run began"
 # The window as the README shows it, pixel for pixel (the captions' font and
 # the style are the ones its pictures were taken with), within 10 s.
 shoot_as_docs() { # window, name
@@ -189,10 +197,12 @@ kill "$program"
 wait $run 2>/dev/null || true
 USER_STEPS
 )"
+    took "make run, the splash, Save and the pictures" "$start" "$downloaded"
     # Everything the user's make test passes on: its parallelism and the fuzzing's settings.
     settings=$({ env | grep -E '^FUZZ(_[A-Z0-9_]*)?=' || true; } |
         while IFS= read -r setting; do printf '%q ' "$setting"; done)
     # The fresh-Debian check inside skips itself: the user is not root.
+    start=$(date +%s) downloaded=$(megabytes)
     if [ "$mode" = windows-if-cached ] && ! compgen -G "$qt_cache/qt-windows-*/complete" >/dev/null; then
         say "make test without Windows, as $user: this release's Qt for Windows is not cached" \
             "($0 --qt-windows $suite builds it): ${settings}JOBS=$JOBS"
@@ -201,6 +211,7 @@ USER_STEPS
         say "make test, as $user: ${settings}JOBS=$JOBS"
         as_user "make test JOBS=$JOBS $settings"
     fi
+    took "make test" "$start" "$downloaded"
     # Packages no longer in the mirror leave the cache.
     in_root apt-get autoclean -q >/dev/null
     exit 0
