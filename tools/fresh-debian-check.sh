@@ -204,8 +204,10 @@ USER_STEPS
     # The fresh-Debian check inside skips itself: the user is not root.
     start=$(date +%s) downloaded=$(megabytes)
     if [ "$mode" = windows-if-cached ] && ! compgen -G "$qt_cache/qt-windows-*/complete" >/dev/null; then
+        builder="tools/fresh-debian-check.sh --qt-windows $suite"
+        [ "$suite" != trixie ] || builder="make cache-debian13"
         say "make test without Windows, as $user: this release's Qt for Windows is not cached" \
-            "($0 --qt-windows $suite builds it): ${settings}JOBS=$JOBS"
+            "($builder builds it): ${settings}JOBS=$JOBS"
         as_user "make test JOBS=$JOBS TEST_WINDOWS=no $settings"
     else
         say "make test, as $user: ${settings}JOBS=$JOBS"
