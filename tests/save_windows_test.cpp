@@ -13,7 +13,6 @@
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <random>
@@ -178,33 +177,6 @@ TEST_F(SaveOnWindows, FileHeldLongerIsReportedAndKept)
     EXPECT_EQ(Entries(base), std::vector<std::string> {"new_loads.txt"});
 }
 
-// A path as the system's own calls take it past MAX_PATH: "\\?\" before
-// the absolute path.
-std::wstring LongForm(const fs::path &path)
-{
-    return L"\\\\?\\" + path.wstring();
-}
-
-// The names in a folder past MAX_PATH, asked of the system: the C library's
-// directory listing under std::filesystem cannot open such a folder on every
-// Windows (Wine 10's cannot), although Save can write there.
-std::vector<std::string> EntriesPastMaxPath(const fs::path &folder)
-{
-    WIN32_FIND_DATAW found {};
-    const HANDLE search = ::FindFirstFileW((LongForm(folder) + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return {"(no listing: error " + std::to_string(::GetLastError()) + ")"};
-    std::vector<std::string> names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(fs::path(name).string());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A folder whose full path is 300 characters long and more, as long-path
 // aware programs may use where Windows allows long paths.
 TEST_F(SaveOnWindows, FolderPathPastMaxPath)
@@ -221,14 +193,14 @@ TEST_F(SaveOnWindows, FolderPathPastMaxPath)
     EXPECT_TRUE(result.saved) << result.message;
     EXPECT_EQ(result.message, "");
     EXPECT_EQ(ReadFile(folder / "new_loads.txt"), expected);
-    EXPECT_EQ(EntriesPastMaxPath(folder), std::vector<std::string> {"new_loads.txt"});
+    EXPECT_EQ(Entries(folder), std::vector<std::string> {"new_loads.txt"});
 
     // The C library under std::filesystem does not remove such a tree: the
     // system does, deepest first.
     fs::current_path(base);
-    ::DeleteFileW(LongForm(folder / "new_loads.txt").c_str());
+    ::DeleteFileW((folder / "new_loads.txt").c_str());
     for (; folder != base; folder = folder.parent_path())
-        ::RemoveDirectoryW(LongForm(folder).c_str());
+        ::RemoveDirectoryW(folder.c_str());
 }
 
 } // namespace

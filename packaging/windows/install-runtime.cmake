@@ -22,11 +22,6 @@ foreach(dir IN LISTS TARVELLE_DLL_DIRS)
         # The first folder that has a DLL of that name gives it, as before.
         if(NOT EXISTS ${TARVELLE_LINK_FOLDER}/${link})
             file(CREATE_LINK ${dll} ${TARVELLE_LINK_FOLDER}/${link} SYMBOLIC)
-            # CMake 3.27 and later find the lower-case name, then read the
-            # DLL under the name it is imported by (Qt6Core.dll): link both.
-            if(NOT name STREQUAL link)
-                file(CREATE_LINK ${dll} ${TARVELLE_LINK_FOLDER}/${name} SYMBOLIC)
-            endif()
         endif()
     endforeach()
 endforeach()
