@@ -145,9 +145,13 @@ began=$(date +%s)
 make run JOBS=$JOBS >"$work/make-run.log" 2>&1 &
 run=$!
 pids+=($run)
-# The build comes first; the splash follows it.
-splash=$(timeout 1800 xdotool search --sync --onlyvisible --class tarvelle-loader | head -1) ||
-    { cat "$work/make-run.log"; echo "no splash appeared"; exit 1; }
+# The build comes first; the splash follows it, or make run ends without one.
+splash=
+until [ -n "$splash" ]; do
+    kill -0 $run 2>/dev/null || { cat "$work/make-run.log"; echo "make run ended and no splash appeared"; exit 1; }
+    splash=$(xdotool search --onlyvisible --class tarvelle-loader 2>/dev/null | head -1) || true
+    [ -n "$splash" ] || sleep 1
+done
 grep -E '^(Installing|Waiting)' "$work/make-run.log" || true
 tail -2 "$work/make-run.log"
 echo "the splash shows, $(($(date +%s) - began)) s after make run began"
