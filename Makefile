@@ -19,7 +19,7 @@ help:
 	@echo 'make test    installs the test tools too, builds everything and runs every test'
 	@echo
 	@echo 'Other targets:'
-	@awk -F ':.*## ' '/^[a-z-]+:.*## / { printf "  %-16s %s\n", $$1, $$2 }' Makefile
+	@awk -F ':.*## ' '/^[a-z0-9-]+:.*## / { printf "  %-16s %s\n", $$1, $$2 }' Makefile
 	@echo
 	@echo 'JOBS=N sets the parallel jobs (default: every core). docs/development.md tells more.'
 
@@ -49,12 +49,22 @@ test: format-check build-all
 	$(if $(filter no,$(TEST_WINDOWS)),,$(MAKE) test-windows && $(MAKE) check-reproducible)
 	$(if $(filter no,$(TEST_DEBIAN13)),,$(MAKE) check-debian13)
 
-# The README's two commands on a fresh Debian 13 (debootstrap, as root; skipped
-# otherwise): make run's build and program, then make test with TEST_WINDOWS=no,
-# which leaves out the Windows part; TEST_DEBIAN13=no leaves this check out.
-.PHONY: check-debian13
-check-debian13: ## make run and make test on a fresh Debian 13 (as root)
-	JOBS=$(JOBS) bash tools/fresh-debian-check.sh trixie
+# The README's two commands on a fresh Debian 13 or 12 (debootstrap, as root;
+# skipped otherwise), as an ordinary user with sudo whose clone is in a folder
+# with a blank and an accent: make run's build and program, then make test
+# whole, with the release's own Qt for Windows cached in
+# ~/.cache/tarvelle-loader/fresh-debian/<suite>/. Building Debian 13's would
+# take make test on 2 cores past CI's time, so make test tests Windows there
+# only once cache-debian13 has built it; TEST_DEBIAN13=no leaves this check out.
+.PHONY: check-debian13 check-debian12 cache-debian13
+check-debian13: ## make run and make test on a fresh Debian 13, Windows once cached (as root)
+	JOBS=$(JOBS) bash tools/fresh-debian-check.sh --windows-if-cached trixie
+
+cache-debian13: ## builds Debian 13's Qt for Windows for check-debian13 (as root)
+	JOBS=$(JOBS) bash tools/fresh-debian-check.sh --qt-windows trixie
+
+check-debian12: ## make run and make test on a fresh Debian 12, Windows included (as root)
+	JOBS=$(JOBS) bash tools/fresh-debian-check.sh bookworm
 
 # Every tracked C++ file as .clang-format has it; `clang-format -i FILE` mends one.
 .PHONY: format-check

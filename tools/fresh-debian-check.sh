@@ -3,17 +3,23 @@
 # minbase Debian 13 (or 12) made with debootstrap from the machine's own
 # mirror, with git, make and sudo and an ordinary user in the sudo group (the
 # README's first step), a clone of the current commit in that user's home,
-# then, as that user:
+# in a folder whose name has a blank and an accent, then, as that user:
 #   - `make run` under an X server of its own: the splash shows, a click opens
 #     the loader, seat 1A and Save write the four lines of new_loads.txt, and
 #     both windows have the pixels of docs/splash.png and docs/loader.png;
-#   - `make test` without its Windows part (the zip is built on the host).
+#   - `make test`, the Windows part included.
 # The base system and every package downloaded are kept in
 # ~/.cache/tarvelle-loader/fresh-debian/SUITE, so a second run downloads only
 # what changed; the system itself is made anew each time and removed after.
+# The release's own Qt for Windows, which takes longer to build than the rest
+# of the check, is kept there too (qt-windows/, the user's
+# ~/.cache/tarvelle-loader inside); the Wine prefixes made there are not.
 #
-#   tools/fresh-debian-check.sh [trixie | bookworm]   as root; trixie, Debian 13,
-#                                                     is what make test runs
+#   tools/fresh-debian-check.sh [MODE] [trixie | bookworm]   as root; trixie,
+#                                  Debian 13, is the default
+#   MODE --windows-if-cached   the Windows part only when the release's Qt for
+#                              Windows is cached, as make test runs it
+#        --qt-windows          only builds that cache (make cache-debian13)
 #
 # JOBS (default 2) is the build's parallelism there, FUZZ and FUZZ_* reach make fuzz as
 # they are, and FRESH_DEBIAN_SHOTS=DIR receives the splash.png and loader.png
@@ -22,12 +28,21 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 user=newcomer
+# Where the clone goes in the user's home: a blank and an accent, as the README allows.
+folder="Mes projets é/loader"
 if [ "${1:-}" != --inside ]; then
+    mode=whole
+    case ${1:-} in
+    --windows-if-cached | --qt-windows)
+        mode=${1#--}
+        shift
+        ;;
+    esac
     suite=${1:-trixie}
     case $suite in
     trixie | bookworm) ;;
     *)
-        echo "usage: $0 [trixie | bookworm]" >&2
+        echo "usage: $0 [--windows-if-cached | --qt-windows] [trixie | bookworm]" >&2
         exit 2
         ;;
     esac
@@ -40,10 +55,10 @@ skip() {
 
 # --- Inside a mount namespace of its own: the mounts, the user's steps.
 if [ "${1:-}" = --inside ]; then
-    root=$2 archives=$3 clone=$4 suite=$5
+    root=$2 archives=$3 clone=$4 suite=$5 qt_cache=$6 mode=$7
     unmount() {
         local point
-        for point in tmp dev/shm dev/pts dev sys proc var/cache/apt/archives; do
+        for point in "home/$user/.cache/tarvelle-loader" tmp dev/shm dev/pts dev sys proc var/cache/apt/archives; do
             if mountpoint -q "$root/$point"; then umount -l "$root/$point"; fi
         done
     }
@@ -67,10 +82,16 @@ if [ "${1:-}" = --inside ]; then
     as_user() {
         chroot "$root" runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="/home/$user" \
             USER="$user" LOGNAME="$user" SHELL=/bin/bash LANG=C.UTF-8 JOBS="$JOBS" \
-            bash -c "cd ~/tarvelle-loader && $1"
+            bash -c "cd ~/$(printf %q "$folder") && $1"
     }
 
     say "the README's first step, as root: apt install git make sudo"
+    # What each step downloads is what the package cache grows by (all of it
+    # when the cache is cold) and how long it takes, for the README's figures.
+    megabytes() { du -sm "$archives" | cut -f1; }
+    took() { # step, start time, megabytes at the start
+        say "$1 took $(($(date +%s) - $2)) s and downloaded $(($(megabytes) - $3)) MB of packages"
+    }
     in_root apt-get update -q
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q git make sudo
     in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
@@ -78,37 +99,62 @@ if [ "${1:-}" = --inside ]; then
     echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
     chmod 0440 "$root/etc/sudoers.d/$user"
     # The commit under test, as a clone has it: what is committed, nothing else.
-    git clone -q --no-hardlinks --no-checkout "$clone" "$root/home/$user/tarvelle-loader"
-    git -C "$root/home/$user/tarvelle-loader" checkout -q --detach "$(git -C "$clone" rev-parse HEAD)"
-    in_root chown -R "$user:$user" "/home/$user/tarvelle-loader"
+    mkdir -p "$root/home/$user/$folder"
+    git clone -q --no-hardlinks --no-checkout "$clone" "$root/home/$user/$folder"
+    git -C "$root/home/$user/$folder" checkout -q --detach "$(git -C "$clone" rev-parse HEAD)"
+    in_root chown -R "$user:$user" "/home/$user/${folder%%/*}"
+    # The release's Qt for Windows, where build-qt.sh keeps it for this user.
+    mkdir -p "$root/home/$user/.cache/tarvelle-loader"
+    mount --bind "$qt_cache" "$root/home/$user/.cache/tarvelle-loader"
+    in_root chown -R "$user:$user" "/home/$user/.cache"
+
+    if [ "$mode" = qt-windows ]; then
+        say "Qt for Windows, as $user: JOBS=$JOBS"
+        # Only the current one stays: a cache whose key is gone would count
+        # as one for --windows-if-cached.
+        as_user "$(cat <<'QT_STEPS'
+set -euo pipefail
+make setup-windows
+bash tools/windows/build-qt.sh
+keep=$(dirname "$(bash tools/windows/build-qt.sh --prefix)")
+for old in ~/.cache/tarvelle-loader/qt-windows-*; do
+    [ "$old" = "$keep" ] || rm -rf "$old"
+done
+QT_STEPS
+)"
+        in_root apt-get autoclean -q >/dev/null
+        exit 0
+    fi
 
     # A desktop brings its display server; Xvfb stands in for it, and xdotool,
     # xwd and netpbm drive the program and take its picture.
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         xvfb xauth xdotool x11-apps netpbm
     say "make run, as $user, under an X server of its own"
+    start=$(date +%s) downloaded=$(megabytes)
     as_user "$(cat <<'USER_STEPS'
 set -euo pipefail
-state=$(mktemp -d)
+# The clone's own scratch folder ($work) and Xvfb, ended and removed at exit
+# with make run and the program.
+source tools/x11-scratch.sh
 shots=~/shots
 mkdir -p "$shots"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" 2>"$state/xvfb.log" &
-xvfb=$!
-run=
-trap 'kill $run $xvfb 2>/dev/null || true; wait 2>/dev/null || true' EXIT
-until grep -q . "$state/display"; do
-    kill -0 $xvfb || { cat "$state/xvfb.log"; exit 1; }
-    sleep 0.1
-done
-export DISPLAY=:$(head -1 "$state/display")
-make run JOBS=$JOBS >"$state/make-run.log" 2>&1 &
+start_xvfb 1280x1024 || { cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=$xvfb_display
+began=$(date +%s)
+make run JOBS=$JOBS >"$work/make-run.log" 2>&1 &
 run=$!
-# The build comes first; the splash follows it.
-splash=$(timeout 1800 xdotool search --sync --onlyvisible --class tarvelle-loader | head -1) ||
-    { cat "$state/make-run.log"; echo "no splash appeared"; exit 1; }
-grep -E '^(Installing|Waiting)' "$state/make-run.log" || true
-tail -2 "$state/make-run.log"
-echo "the splash shows"
+pids+=($run)
+# The build comes first; the splash follows it, or make run ends without one.
+splash=
+until [ -n "$splash" ]; do
+    kill -0 $run 2>/dev/null || { cat "$work/make-run.log"; echo "make run ended and no splash appeared"; exit 1; }
+    splash=$(xdotool search --onlyvisible --class tarvelle-loader 2>/dev/null | head -1) || true
+    [ -n "$splash" ] || sleep 1
+done
+grep -E '^(Installing|Waiting)' "$work/make-run.log" || true
+tail -2 "$work/make-run.log"
+echo "the splash shows, $(($(date +%s) - began)) s after make run began"
 # The window as the README shows it, pixel for pixel (the captions' font and
 # the style are the ones its pictures were taken with), within 10 s.
 shoot_as_docs() { # window, name
@@ -153,14 +199,25 @@ shoot_as_docs "$loader" loader
 echo "the loader has the pixels of docs/loader.png"
 kill "$program"
 wait $run 2>/dev/null || true
-run=
 USER_STEPS
 )"
+    took "make run, the splash, Save and the pictures" "$start" "$downloaded"
     # Everything the user's make test passes on: its parallelism and the fuzzing's settings.
     settings=$({ env | grep -E '^FUZZ(_[A-Z0-9_]*)?=' || true; } |
         while IFS= read -r setting; do printf '%q ' "$setting"; done)
-    say "make test without Windows, as $user: ${settings}JOBS=$JOBS"
-    as_user "make test JOBS=$JOBS TEST_WINDOWS=no TEST_DEBIAN13=no $settings"
+    # The fresh-Debian check inside skips itself: the user is not root.
+    start=$(date +%s) downloaded=$(megabytes)
+    if [ "$mode" = windows-if-cached ] && ! compgen -G "$qt_cache/qt-windows-*/complete" >/dev/null; then
+        builder="tools/fresh-debian-check.sh --qt-windows $suite"
+        [ "$suite" != trixie ] || builder="make cache-debian13"
+        say "make test without Windows, as $user: this release's Qt for Windows is not cached" \
+            "($builder builds it): ${settings}JOBS=$JOBS"
+        as_user "make test JOBS=$JOBS TEST_WINDOWS=no $settings"
+    else
+        say "make test, as $user: ${settings}JOBS=$JOBS"
+        as_user "make test JOBS=$JOBS $settings"
+    fi
+    took "make test" "$start" "$downloaded"
     # Packages no longer in the mirror leave the cache.
     in_root apt-get autoclean -q >/dev/null
     exit 0
@@ -228,8 +285,9 @@ say "from $mirror and $security"
 include=ca-certificates
 tarball="$cache/$suite-minbase-$(echo "$mirror $include" | md5sum | cut -c1-8).tar.gz"
 find "$cache" -maxdepth 1 -name "$suite-minbase-*.tar.gz" -mtime +30 -delete
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/tarvelle-$suite.XXXXXX")
-trap 'rm -rf --one-file-system "$work"' EXIT
+# The scratch folder ($work), removed at exit, on a disk rather than in memory:
+# the system takes a few GB.
+TMPDIR=${TMPDIR:-/var/tmp} source "$here/x11-scratch.sh"
 # Runs a command in a private mount and process namespace: however it ends, no
 # mount and no process of it stays behind. When unshare ends, its child, the
 # namespace's first process, is killed, and every other one with it; unshare
@@ -280,9 +338,12 @@ printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 
 export JOBS=${JOBS:-2}
+mkdir -p "$cache/qt-windows"
 status=0
 contained bash "$here/fresh-debian-check.sh" --inside "$root" "$cache/archives" \
-    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite" || status=$?
+    "$(git -C "$here/.." rev-parse --show-toplevel)" "$suite" "$cache/qt-windows" "$mode" || status=$?
+# Only Qt for Windows carries over: the next run makes its Wine prefix anew.
+rm -rf "$cache/qt-windows"/wine-*
 if [ -n "${FRESH_DEBIAN_SHOTS:-}" ] && compgen -G "$root/home/$user/shots/*.png" >/dev/null; then
     mkdir -p "$FRESH_DEBIAN_SHOTS"
     cp "$root/home/$user/shots/"*.png "$FRESH_DEBIAN_SHOTS/"

@@ -95,6 +95,12 @@ fi
 
 rm -rf "$root"
 mkdir -p "$root/download"
+# Qt's configure keeps its arguments in config.opt and reads them back as
+# ASCII, which cuts a path at its first other letter: a clone in "Mes projets
+# é" would name a toolchain that is not there. The build takes a copy in the
+# cache's own folder, whose path is the cache's; the key hashes its content.
+cp "$toolchain" "$root/mingw-w64-x86_64.cmake"
+toolchain="$root/mingw-w64-x86_64.cmake"
 log="$root/times.txt"
 cd "$root/download"
 apt-get source --download-only "qt6-base=$debian_version"
