@@ -12,8 +12,11 @@ set(TARVELLE_SOURCE_FOLDER ${CPACK_TARVELLE_SOURCE_FOLDER})
 include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/windows/check-zip-dlls.cmake)
 set(epoch $ENV{SOURCE_DATE_EPOCH})
-# The same order of names and the same words from every tool, in any language.
-set(ENV{LC_ALL} C)
+# The same order of names and the same words from every tool, in any language:
+# each runs in the C locale. CMake's own work keeps the caller's, since its
+# archive code reads the locale at each call and, in the C locale, extracts
+# nothing into a folder whose path has an accent.
+set(c_locale ${CMAKE_COMMAND} -E env LC_ALL=C)
 
 # The staged folder is the one folder the archive holds.
 get_filename_component(folder ${CPACK_TEMPORARY_DIRECTORY} NAME)
@@ -51,21 +54,21 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE ${package})
     if(package MATCHES "\\.tar\\.gz$")
         execute_process(
-            COMMAND tar --create --file=- --format=gnu --sort=name --mtime=@${epoch}
+            COMMAND ${c_locale} tar --create --file=- --format=gnu --sort=name --mtime=@${epoch}
                 --owner=0 --group=0 --numeric-owner --mode=${modes} -- ${folder}
-            COMMAND gzip -9 --no-name
+            COMMAND ${c_locale} gzip -9 --no-name
             WORKING_DIRECTORY ${staging} OUTPUT_FILE ${package} COMMAND_ERROR_IS_FATAL ANY)
     elseif(package MATCHES "\\.zip$")
         # zip takes times and modes from the files, and the times as local
         # times: the staged copy is set first, and read in UTC.
-        execute_process(COMMAND chmod -R ${modes} -- ${folder}
+        execute_process(COMMAND ${c_locale} chmod -R ${modes} -- ${folder}
             WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND find ${folder} -exec touch --no-dereference --date=@${epoch} {} +
+        execute_process(COMMAND ${c_locale} find ${folder} -exec touch --no-dereference --date=@${epoch} {} +
             WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
         execute_process(
-            COMMAND find ${folder}
-            COMMAND sort
-            COMMAND env TZ=UTC zip -q -9 -X -@ ${package}
+            COMMAND ${c_locale} find ${folder}
+            COMMAND ${c_locale} sort
+            COMMAND ${c_locale} TZ=UTC zip -q -9 -X -@ ${package}
             WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
         # No zip, and no earlier one of that name, if its program could not start.
         tarvelle_check_zip_dlls(${package} ${CPACK_TARVELLE_OBJDUMP} wrong)

@@ -30,12 +30,12 @@ function(tarvelle_check_zip_dlls zip objdump result_variable)
         list(TRANSFORM shipped TOLOWER)
         file(GLOB_RECURSE binaries LIST_DIRECTORIES false ${folder}/*.exe ${folder}/*.dll)
     endif()
-    # objdump's words are translated in other languages ("Nom DLL:" in French).
-    set(ENV{LC_ALL} C)
     set(missing "")
     foreach(binary IN LISTS binaries)
         file(RELATIVE_PATH shown ${folder} ${binary})
-        execute_process(COMMAND ${objdump} -p ${binary}
+        # objdump's words are translated in other languages ("Nom DLL:" in
+        # French): it runs in the C locale.
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${objdump} -p ${binary}
             OUTPUT_VARIABLE headers RESULT_VARIABLE status ERROR_VARIABLE errors)
         string(REGEX MATCHALL "\tDLL Name: [^\r\n]+" imports "${headers}")
         if(NOT status EQUAL 0)
