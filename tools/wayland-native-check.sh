@@ -16,13 +16,6 @@ shots=${2:-}
 # shellcheck source=tools/x11-scratch.sh
 . "$(dirname "${BASH_SOURCE[0]}")/x11-scratch.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/program.log" ] && tail -20 "$work/program.log" >&2
-    [ -f "$work/weston.log" ] && tail -5 "$work/weston.log" >&2
-    exit 1
-}
-
 start_xvfb 1280x800 || fail "Xvfb did not start"
 outer=$xvfb_display
 export XDG_RUNTIME_DIR=$work/runtime

@@ -22,12 +22,6 @@ shots=${2:-}
 # shellcheck source=tools/x11-scratch.sh
 . "$(dirname "${BASH_SOURCE[0]}")/x11-scratch.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/program.log" ] && tail -20 "$work/program.log" >&2
-    [ -f "$work/weston.log" ] && tail -5 "$work/weston.log" >&2
-    exit 1
-}
 # Any other command that fails names itself (once: not from a subshell,
 # whose caller fails in turn).
 trap 'status=$?; [ "$BASH_SUBSHELL" != 0 ] || fail "line $LINENO: $BASH_COMMAND exited $status"' ERR

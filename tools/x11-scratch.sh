@@ -36,6 +36,16 @@ scratch_cleanup() {
 }
 trap scratch_cleanup EXIT
 
+# fail MESSAGE: one FAIL line, then the ends of the program's and weston's
+# logs where the check keeps them in the scratch folder; ends the check. A
+# check with more to say defines its own after sourcing this file.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/program.log" ] && tail -20 "$work/program.log" >&2
+    [ -f "$work/weston.log" ] && tail -5 "$work/weston.log" >&2
+    exit 1
+}
+
 # Waits for a command to succeed, asking again and again; the limit (60 s,
 # X11_WAIT_SECONDS) is there only so that a condition that never comes fails
 # with its name rather than at the test's time-out: a loaded machine answers
