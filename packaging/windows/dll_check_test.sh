@@ -28,13 +28,15 @@ package() { # output folder, language, cpack arguments...
         >"$out.log" 2>&1
 }
 
-# --- The same zip in French as in the C locale.
-package "$work/c" C.UTF-8 || stop "cpack failed in the C locale: $(tail -20 "$work/c.log")"
-package "$work/fr" fr_FR.UTF-8 || stop "cpack failed in French: $(tail -20 "$work/fr.log")"
-cmp "$work/c/$name.zip" "$work/fr/$name.zip" \
+# --- The same zip in French as in the C locale, made in a folder whose path
+# has a blank and an accent, as a clone's may.
+packages="$work/Mes paquets é"
+package "$packages/c" C.UTF-8 || stop "cpack failed in the C locale: $(tail -20 "$packages/c.log")"
+package "$packages/fr" fr_FR.UTF-8 || stop "cpack failed in French: $(tail -20 "$packages/fr.log")"
+cmp "$packages/c/$name.zip" "$packages/fr/$name.zip" \
     || fail "the zip made in French differs from the one made in the C locale"
-unzip -Z1 "$work/fr/$name.zip" | grep -q -x "$name/Qt6Core.dll" || fail "the zip made in French lacks Qt6Core.dll"
-unzip -p "$work/c/$name.zip" "$name/tarvelle-loader.exe" >"$work/program.exe"
+unzip -Z1 "$packages/fr/$name.zip" | grep -q -x "$name/Qt6Core.dll" || fail "the zip made in French lacks Qt6Core.dll"
+unzip -p "$packages/c/$name.zip" "$name/tarvelle-loader.exe" >"$work/program.exe"
 (unset LC_ALL LANGUAGE && LANG=fr_FR.UTF-8 exec "$objdump" -p "$work/program.exe") >"$work/headers-fr"
 if grep -q 'Nom DLL' "$work/headers-fr"; then
     echo "objdump speaks French here, as it did for the builders whose zip lacked Qt"
@@ -58,8 +60,8 @@ for row in "${rows[@]}"; do
     out=$work/without-$dll
     mkdir -p "$out"
     # A zip of that name and its line, as an earlier package step leaves them.
-    cp "$work/c/$name.zip" "$out/"
-    cp "$work/c/SHA256SUMS" "$out/"
+    cp "$packages/c/$name.zip" "$out/"
+    cp "$packages/c/SHA256SUMS" "$out/"
     if package "$out" C.UTF-8 -D CPACK_PRE_BUILD_SCRIPTS="$work/take-out.cmake" -D CPACK_TARVELLE_TAKE_OUT="$dll"; then
         fail "[$dll] the package step passed with $dll taken out"
     fi
