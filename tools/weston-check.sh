@@ -162,9 +162,10 @@ echo "Space and Tab reach the loader's seats and Save; Return opens the loader"
 
 # 2. The user's choice is kept: on Wayland itself no X11 window appears.
 # The splash is shown once the program gives its surface a buffer, which
-# the Wayland protocol's own log tells.
+# the Wayland protocol's own log tells (objects as wl_surface@27 in Debian
+# 12's libwayland, as wl_surface#27 in Debian 13's).
 start DISPLAY="$xwayland" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
-shownOnWayland() { ! kill -0 "$app" 2>/dev/null || grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/program.log"; }
+shownOnWayland() { ! kill -0 "$app" 2>/dev/null || grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer[@#]' "$work/program.log"; }
 eventually shownOnWayland || fail "the splash showed no surface on Wayland"
 kill -0 "$app" 2>/dev/null || fail "the program ended on Wayland: $(tail -5 "$work/program.log")"
 [ -z "$(x11Window tarvelle-loader)" ] || fail "QT_QPA_PLATFORM=wayland was not kept: an X11 window appeared"
