@@ -102,6 +102,7 @@ eventually hasWindow 'Tarvelle Cabrisan' || fail "no X11 loader window after the
 read -r loader size <<<"$(x11Window 'Tarvelle Cabrisan')"
 echo "loader: X11 window $loader, $size"
 [ "${size%%+*}" = 604x244 ] || fail "the loader is $size, not 604x244"
+eventually takesInput "$loader" || fail "the loader is not mapped with the keyboard focus"
 # A window manager offers no maximise for a window whose least and largest sizes are one.
 hints=$(DISPLAY=$xwayland xprop -id "$loader" WM_NORMAL_HINTS)
 grep -q 'minimum size: 604 by 244' <<<"$hints" && grep -q 'maximum size: 604 by 244' <<<"$hints" ||
@@ -135,9 +136,15 @@ eventually resizedOnce || fail "weston did not resize the loader on request: $(l
 sizeKept() { [ "$(loaderSize)" = 604x244 ]; }
 eventually sizeKept || fail "a resize request left the loader at $(loaderSize), not 604x244"
 screenshot resized-xwayland
-# The loader is active with the keys on seat 1A: Space occupies it, 24 Tabs
-# reach Save, Space saves.
-eventually takesInput "$loader" || fail "the loader is not mapped with the keyboard focus"
+# The keys go to the loader, on seat 1A: Space occupies it, 24 Tabs reach
+# Save, Space saves. Where weston has moved the keyboard away from the loader
+# after the resize (seen once under the sanitizers on Debian 13), a click on
+# its empty corner, where no control lies, gives the keyboard back as a user's
+# would; the focus stays on the seat.
+if ! takesInput "$loader"; then
+    DISPLAY=$xwayland xdotool mousemove --window "$loader" 600 240 click 1
+    eventually takesInput "$loader" || fail "the loader has no keyboard focus after a resize request, nor after a click on it"
+fi
 DISPLAY=$xwayland xdotool key space
 DISPLAY=$xwayland xdotool key --delay 20 --repeat 24 Tab
 DISPLAY=$xwayland xdotool key space
