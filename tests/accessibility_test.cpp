@@ -195,21 +195,8 @@ private slots:
     void returnInBoxDoesNothing();
 
 private:
-    bool openActive();
     QString loadFile() const { return m_dir->filePath(QStringLiteral("new_loads.txt")); }
 };
-
-// Active where no window manager activates a window, as under
-// accessibility_test_atspi: focus events come only in an active window.
-bool AccessibilityTest::openActive()
-{
-    m_form = std::make_unique<Form1>(m_dir->path());
-    m_form->show();
-    if (!QTest::qWaitForWindowExposed(m_form.get()))
-        return false;
-    m_form->activateWindow();
-    return QTest::qWaitForWindowActive(m_form.get());
-}
 
 void AccessibilityTest::boxNames_data()
 {
@@ -387,7 +374,7 @@ void AccessibilityTest::boxFocusComesFirstOnBus()
     QFETCH(QString, previous);
     BusListener bus;
     QVERIFY(bus.connectToBus());
-    QVERIFY(openActive());
+    QVERIFY(open());
     auto *before = control<QWidget>(previous.toLatin1().constData());
     auto *box = control<QLineEdit>(QTest::currentDataTag());
     QVERIFY(before && box);
@@ -432,7 +419,7 @@ void AccessibilityTest::seatOnBusHasNoKeyName()
 #else
     BusListener bus;
     QVERIFY(bus.connectToBus());
-    QVERIFY(openActive());
+    QVERIFY(open());
     auto *fuel = control<QWidget>("txtFuel");
     QVERIFY(fuel);
     fuel->setFocus(Qt::TabFocusReason);

@@ -51,8 +51,13 @@ bool LoaderWindowTest::open()
 {
     m_form = std::make_unique<Form1>(m_dir->path());
     m_form->show();
-    if (QTest::qWaitForWindowActive(m_form.get()))
-        return true;
+    // Activated by hand too: where no window manager activates a new window
+    // (the accessibility bus's own X server), focus events come only so.
+    if (QTest::qWaitForWindowExposed(m_form.get())) {
+        m_form->activateWindow();
+        if (QTest::qWaitForWindowActive(m_form.get()))
+            return true;
+    }
     qWarning("the loader window did not become active");
     return false;
 }
