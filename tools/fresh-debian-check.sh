@@ -22,7 +22,8 @@
 #        --qt-windows          only builds that cache (make cache-debian13)
 #
 # JOBS (default 2) is the build's parallelism there, FUZZ and FUZZ_* reach make fuzz as
-# they are, and FRESH_DEBIAN_SHOTS=DIR receives the splash.png and loader.png
+# they are, FRESH_DEBIAN_AGAIN=yes runs make test a second time in the same
+# system, and FRESH_DEBIAN_SHOTS=DIR receives the splash.png and loader.png
 # taken inside. Skipped, with a line that says why, without root, mounts or
 # the mirror.
 set -euo pipefail
@@ -213,11 +214,20 @@ USER_STEPS
         say "make test without Windows, as $user: this release's Qt for Windows is not cached" \
             "($builder builds it): ${settings}JOBS=$JOBS"
         as_user "make test JOBS=$JOBS TEST_WINDOWS=no $settings"
+        windows="TEST_WINDOWS=no "
     else
         say "make test, as $user: ${settings}JOBS=$JOBS"
         as_user "make test JOBS=$JOBS $settings"
+        windows=
     fi
     took "make test" "$start" "$downloaded"
+    # A user who runs it again has every build of the first run in place.
+    if [ "${FRESH_DEBIAN_AGAIN:-}" = yes ]; then
+        say "make test again, as $user"
+        start=$(date +%s) downloaded=$(megabytes)
+        as_user "make test JOBS=$JOBS $windows$settings"
+        took "make test again" "$start" "$downloaded"
+    fi
     # Packages no longer in the mirror leave the cache.
     in_root apt-get autoclean -q >/dev/null
     exit 0
