@@ -12,6 +12,7 @@
 // each window appear without asking the program anything.
 //
 // Results go to stdout as key=value lines; progress and errors to stderr.
+//   pid          the program's process, as soon as it has started
 //   startup_ms   just before fork to the first window mapped
 //   startup_cpu_ms  CPU time of the program's threads up to that map
 //   click_ms     (--click) just before the button press to the next window mapped
@@ -360,6 +361,9 @@ int main(int argc, char *argv[])
     childFd = int(::syscall(SYS_pidfd_open, child, 0));
     if (childFd < 0)
         fail(std::string("pidfd_open: ") + std::strerror(errno));
+    // For a caller that talks to the program itself, callgrind_control for one.
+    std::printf("pid=%d\n", int(child));
+    std::fflush(stdout);
 
     const Mapped firstWindow
         = waitForMap(connection, root, XCB_NONE, std::chrono::seconds(30), "start-up");

@@ -157,6 +157,41 @@ elif [ "$instruction_runs" -gt 0 ]; then
     alternate "$instruction_runs" instructions
 fi
 
+# idle_instructions KIND: the instructions the program runs under callgrind
+# over the idle period, its last window open: counted from the moment mapwatch
+# has read its memory (callgrind's counters zeroed then) to a dump $idle s
+# later. Unlike the idle CPU time, no load of the machine moves it.
+idle_instructions() {
+    local -a watch=("$build/bench/mapwatch" --settle-ms 3000 --idle-s $((idle + 20)))
+    [ "$1" = loader ] && watch+=(--click 40,300 --click-settle-ms 3000)
+    local program=$work/floor/floor
+    [ "$1" = loader ] && program=$work/loader/tarvelle-loader
+    rm -f "$work/idle.out"*
+    : >"$work/run.out"
+    "${watch[@]}" -- valgrind --tool=callgrind --callgrind-out-file="$work/idle.out" "$program" \
+        >"$work/run.out" 2>"$work/run.err" &
+    local watcher=$! valgrind
+    until grep -q '^peak_rss_kib=' "$work/run.out"; do
+        kill -0 $watcher 2>/dev/null || { cat "$work/run.err" >&2; echo "The $1 idle run under callgrind failed" >&2; exit 1; }
+        sleep 0.1
+    done
+    valgrind=$(awk -F= '$1 == "pid" { print $2 }' "$work/run.out")
+    callgrind_control --zero "$valgrind" >/dev/null 2>&1
+    sleep "$idle"
+    callgrind_control --dump "$valgrind" >/dev/null 2>&1
+    # mapwatch, still in its idle period, ends when the program does.
+    kill "$valgrind"
+    wait $watcher 2>/dev/null || true
+    awk -v kind="$1" '$1 == "summary:" { print kind, $2 }' "$work/idle.out.1" >>"$work/idle-instructions"
+}
+: >"$work/idle-instructions"
+idle_instruction_runs=${BENCH_IDLE_INSTRUCTION_RUNS:-3}
+[[ $idle_instruction_runs =~ ^[0-9]+$ ]] || { echo "BENCH_IDLE_INSTRUCTION_RUNS must be a whole number, not '$idle_instruction_runs'" >&2; exit 2; }
+if [ "$idle_instruction_runs" -gt 0 ] && command -v valgrind >/dev/null; then
+    echo "== $idle_instruction_runs runs of each under callgrind, ${idle} s idle"
+    alternate "$idle_instruction_runs" idle_instructions
+fi
+
 # The median of the first `count` entries of `list`, for the summaries below.
 median_awk='
 function median(list, count,    sorted, i, j, swap) {
@@ -252,4 +287,18 @@ if [ -s "$work/instructions" ]; then
         printf "%-24s %10.2f %10.2f %8.3f  <= 1.02 %s\n", "millions of instructions", median(loader, ln) / 1e6,
                median(floor, fn) / 1e6, r, (r <= 1.02 ? "ok" : "ABOVE GOAL")
     }' "$work/instructions"
+fi
+
+if [ -s "$work/idle-instructions" ]; then
+    echo
+    awk -v idle="$idle" "$median_awk"'
+    $1 == "loader" { ln++; loader[ln] = $2 }
+    $1 == "floor" { fn++; floor[fn] = $2 }
+    END {
+        print "Instructions over " idle " s idle (callgrind), medians over " ln " runs:"
+        printf "%-24s %10s %10s %8s  %s\n", "", "loader", "floor", "ratio", "goal"
+        r = median(loader, ln) / median(floor, fn)
+        printf "%-24s %10.1f %10.1f %8.3f  <= 1.10 %s\n", "thousands of instructions", median(loader, ln) / 1e3,
+               median(floor, fn) / 1e3, r, (r <= 1.10 ? "ok" : "ABOVE GOAL")
+    }' "$work/idle-instructions"
 fi

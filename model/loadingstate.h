@@ -55,6 +55,8 @@ struct LoadingState
     // Set while the crew box holds a weight out of range; CrewWeight then keeps
     // its last good value and Save refuses.
     bool CrewWeightOutOfRange = false;
+
+    friend bool operator==(const LoadingState &, const LoadingState &) = default;
 };
 
 // Sets the start values when the loader window loads. CrewWeight is taken from

@@ -207,6 +207,9 @@ Form1::Form1(const std::filesystem::path &programDirectory, QWidget *parent)
         setTabOrder(focusOrder[index], focusOrder[index + 1]);
 
     connect(m_crewWeight, &QLineEdit::textChanged, this, &Form1::changeCrewWeight);
+    for (QLineEdit *box : {m_crewWeight, m_cargo, m_fuel})
+        connect(box, &QLineEdit::textChanged, this, [this] { m_lastRefresh.reset(); });
+    connect(m_includeFuel, &QPushButton::toggled, this, [this] { m_lastRefresh.reset(); });
     connect(resetButton, &QPushButton::clicked, this, &Form1::reset);
     connect(saveButton, &QPushButton::clicked, this, &Form1::save);
 
@@ -265,6 +268,8 @@ void Form1::refreshWeight()
     // The timer never opens a dialog: a weight out of range is shown in the
     // label and its tooltip, and anything else is tried again at the next tick.
     try {
+        if (m_state == m_lastRefresh)
+            return;
         const std::string crew = m_crewWeight->text().toStdString();
         const std::string cargo = m_cargo->text().toStdString();
         const std::string fuel = m_fuel->text().toStdString();
@@ -274,6 +279,9 @@ void Form1::refreshWeight()
         const QString toolTip = weightToolTip(result);
         if (toolTip != m_currentWeight->toolTip())
             m_currentWeight->setToolTip(toolTip);
+        // Only a refresh that showed its result counts: after a failure the
+        // next tick tries again.
+        m_lastRefresh = m_state;
     } catch (const std::exception &) {
     }
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -60,4 +61,8 @@ private:
     QLineEdit *m_passengerWeight = nullptr;
     QLineEdit *m_crewWeight = nullptr;
     QLineEdit *m_cargo = nullptr;
+    // The state the last refresh left, empty once a box it reads or the fuel
+    // switch changes. The weight follows from these alone, so while they stay
+    // the same a tick has nothing to redo.
+    std::optional<tarvelle::LoadingState> m_lastRefresh;
 };
