@@ -137,6 +137,7 @@ const BoxEntry boxEntries[] = {
     {"full-width plus, narrow no-break space", "txtCargo", u"\u202F\uFF0B\uFF19", u" +9", 16673,
      185, 179, 20},
     {"figure spaces", "txtCargo", u"\u2007\u200784", u"  84", 16838, 185, 179, 185},
+    {"ideographic space, minus sign", "txtCargo", u"\u3000\u221212", u" -12", 16627, 185, 179, -26},
     // Text a user can see stays as it is and reads as it did.
     {"unit after the number", "txtCargo", u"84 kg", u"84 kg", 16838, 185, 179, 185},
     {"Arabic-Indic digits", "txtCargo", u"\u0668\u0664", u"\u0668\u0664", 16653, 185, 179, 0},

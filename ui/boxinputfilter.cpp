@@ -20,7 +20,10 @@ std::optional<char32_t> entered(char32_t character)
     case U'\u00A0': // no-break space
     case U'\u2007': // figure space
     case U'\u202F': // narrow no-break space
+    case U'\u3000': // ideographic space
         return U' ';
+    case U'\u2212': // minus sign
+        return U'-';
     case U'\uFF0B':
         return U'+';
     case U'\uFF0D':
