@@ -158,6 +158,7 @@ void SaveFaultsTest::faultKeepsTheEarlierFile()
             QSKIP(mount->error().c_str());
     }
 
+    const WorkingDirectoryKeeper workingDirectory;
     m_messages.clear();
     Form1 form(folder);
     form.show();

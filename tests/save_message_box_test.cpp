@@ -79,6 +79,7 @@ void SaveMessageBoxTest::failedSaveShowsTheBox()
 {
     QTemporaryDir base;
     QVERIFY(base.isValid());
+    const WorkingDirectoryKeeper workingDirectory;
     const QString folder = base.filePath(QStringLiteral("loader"));
     const QString target = folder + QStringLiteral("/new_loads.txt");
     // A directory where the file should be: refused on every system.

@@ -6,8 +6,8 @@
 // alt-f4: Alt+F4 on the splash does the same.
 // fixed: Return on the splash opens the loader in front; its frame has no
 //   sizing border and no maximise or minimise box, a double click on its
-//   title bar leaves its size, and after the maximise command it returns to
-//   it. Then WM_CLOSE ends the program.
+//   title bar leaves its size, and after the maximise command and a resize
+//   request it returns to it. Then WM_CLOSE ends the program.
 // Exit status 0 when all holds, 1 with a line on stderr when not.
 #include <windows.h>
 
@@ -119,6 +119,16 @@ bool sameRect(HWND window, const RECT &before)
     return EqualRect(&now, &before);
 }
 
+// A failure that also says what became of the window's size.
+int sizeFailure(HWND window, const RECT &before, const char *what)
+{
+    RECT now;
+    GetWindowRect(window, &now);
+    std::fprintf(stderr, "the loader went from %ldx%ld to %ldx%ld\n", before.right - before.left,
+                 before.bottom - before.top, now.right - now.left, now.bottom - now.top);
+    return failure(what);
+}
+
 int checkFixed(const PROCESS_INFORMATION &program, HWND splash, const std::filesystem::path &file)
 {
     if (!toFront(splash))
@@ -153,14 +163,14 @@ int checkFixed(const PROCESS_INFORMATION &program, HWND splash, const std::files
     for (int attempt = 0; attempt < 100 && (!sameRect(loader, before) || IsZoomed(loader));
          ++attempt)
         Sleep(100);
-    if (!sameRect(loader, before) || IsZoomed(loader)) {
-        RECT now;
-        GetWindowRect(loader, &now);
-        std::fprintf(stderr, "the loader went from %ldx%ld to %ldx%ld\n",
-                     before.right - before.left, before.bottom - before.top, now.right - now.left,
-                     now.bottom - now.top);
-        return failure("the maximise command left the loader maximised");
-    }
+    if (!sameRect(loader, before) || IsZoomed(loader))
+        return sizeFailure(loader, before, "the maximise command left the loader maximised");
+    // A resize request, as a tiling tool or another program sends it.
+    SetWindowPos(loader, nullptr, 0, 0, 900, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int attempt = 0; attempt < 100 && !sameRect(loader, before); ++attempt)
+        Sleep(100);
+    if (!sameRect(loader, before))
+        return sizeFailure(loader, before, "a resize request left the loader at another size");
     std::printf("the loader opens in front and keeps its size\n");
     PostMessageW(loader, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(program.hProcess, 20000) != WAIT_OBJECT_0)

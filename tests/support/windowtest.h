@@ -13,6 +13,7 @@
 #include "form1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -56,6 +57,22 @@ inline bool clickChild(QWidget *window, const char *name)
         click(control);
     return control != nullptr;
 }
+
+// Brings the working directory back when it goes: a loader window moves into
+// its program folder, and Windows refuses to remove a process's working
+// directory, so a test's folder would stay behind. Declared after the folder
+// and before the window, it acts between the two.
+class WorkingDirectoryKeeper
+{
+public:
+    WorkingDirectoryKeeper() = default;
+    WorkingDirectoryKeeper(const WorkingDirectoryKeeper &) = delete;
+    WorkingDirectoryKeeper &operator=(const WorkingDirectoryKeeper &) = delete;
+    ~WorkingDirectoryKeeper() { QDir::setCurrent(m_folder); }
+
+private:
+    QString m_folder = QDir::currentPath();
+};
 
 // The loader windows open at the moment, as the splash opens them.
 inline QList<Form1 *> loaderWindows()
