@@ -1,8 +1,9 @@
 // What the two windows ask of the window system beyond Qt's window flags,
 // which say nothing of the task bar and always offer a resize. One
 // definition per system; each is a no-op where the platform in use has no
-// such request (Qt's offscreen and Wayland platforms). Both act on the
-// native window and are called before the window is first shown.
+// such request (Qt's offscreen platform, and Wayland but for the fixed
+// frame). Both act on the native window and are called before the window is
+// first shown.
 #pragma once
 
 class QWidget;
@@ -13,7 +14,9 @@ class QWidget;
 void AskNoTaskBarEntry(QWidget *window);
 
 // A frame that can be moved and closed, never resized, maximised or
-// minimised, for a window whose size is fixed.
+// minimised, for a window whose size is fixed. On Wayland, where the title
+// bar may be Qt's own, that title bar's maximise and minimise buttons are
+// covered once the window shows.
 void AskFixedFrame(QWidget *window);
 
 // Whether the window manager holds the window maximised or full screen at
