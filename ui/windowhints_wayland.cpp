@@ -97,8 +97,12 @@ private:
         }
         if (!m_cover)
             m_cover = new ButtonCover(m_native);
-        m_cover->setGeometry(sizeButtons(m_native->width()));
-        m_cover->show();
+        // Only on a change: Qt exposes the window again when its cover moves.
+        const QRect place = sizeButtons(m_native->width());
+        if (m_cover->geometry() != place)
+            m_cover->setGeometry(place);
+        if (!m_cover->isVisible())
+            m_cover->show();
     }
 
     QWidget *m_window;
