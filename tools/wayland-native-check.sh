@@ -172,15 +172,45 @@ dragBy() {
     x=$((x + $1)) y=$((y + $2))
 }
 
-# The loader's size is fixed: where the maximise and minimise buttons are
-# drawn, a click leaves it on screen at its size, to be moved and closed.
-for row in "maximise 40" "minimise 63"; do
-    read -r button offset <<<"$row"
-    clickTitleBar "$offset" "$button"
-    dragBy -20 -10 "the $button button"
-    running || fail "the program ended after the $button button"
-    echo "the $button button left the loader at ${width}x$height"
-done
+# sizeButtons WINDOW: the window at x, y is of fixed size; where the
+# maximise and minimise buttons are drawn on other windows, a click leaves it
+# on screen at its size, to be moved and closed.
+sizeButtons() {
+    local row button offset
+    for row in "maximise 40" "minimise 63"; do
+        read -r button offset <<<"$row"
+        clickTitleBar "$offset" "$button"
+        dragBy -20 -10 "the $button button of $1"
+        running || fail "the program ended after the $button button of $1"
+        echo "the $button button left $1 at ${width}x$height"
+    done
+}
+sizeButtons "the loader"
+
+# A failed Save's message box, of fixed size too, has the same title bar. The
+# cargo box calls up weston's keyboard at the foot of the screen, and the
+# loader goes above it first. 14864 kg is more than Save can write.
+dragBy 0 -250 "the loader's size buttons"
+loader="$x $y $width $height"
+# Whether weston shows that many windows of the program's title.
+windowsShown() {
+    [ "$(timeout 2 weston-debug scene-graph 2>/dev/null |
+        grep -c "role xdg_toplevel.*'Tarvelle Cabrisan'")" = "$1" ]
+}
+eventually pointerAt $((x + 555)) $((y + 198)) || fail "the pointer does not reach the cargo box"
+DISPLAY=$outer xdotool mousedown 1 sleep 0.2 mouseup 1 type 14864
+eventually pointerAt $((x + 111)) $((y + 262)) || fail "the pointer does not reach Save"
+DISPLAY=$outer xdotool mousedown 1 sleep 0.2 mouseup 1
+eventually windowsShown 2 || fail "no message box after Save with 14864 kg of cargo"
+# Weston lists the windows from the top: the message box first.
+read -r x y width height <<<"$(view 'Tarvelle Cabrisan')"
+echo "message box: ${width}x$height at $x,$y"
+eventually titleBarShows || fail "the message box's title bar does not show its close button alone"
+screenshot message-box-wayland-native
+sizeButtons "the message box"
+DISPLAY=$outer xdotool key Return
+eventually windowsShown 1 || fail "Return leaves the message box open"
+read -r x y width height <<<"$loader"
 
 # Qt's close button.
 clickTitleBar 17 close

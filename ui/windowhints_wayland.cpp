@@ -1,13 +1,11 @@
-#include "windowhints_wayland.h"
+#include "windowhints.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMargins>
 #include <QPainter>
 #include <QPalette>
-#include <QPointer>
 #include <QRasterWindow>
-#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -39,6 +37,8 @@ QRect sizeButtons(int windowWidth)
         .adjusted(-1, -1, 1, 1);
 }
 
+const QString CoverName = QStringLiteral("sizeButtonsCover");
+
 // A window of its own over both buttons, in the title bar's colour: the
 // buttons are no longer seen, and a click there reaches this window, which
 // does nothing with it, and not the title bar.
@@ -48,7 +48,8 @@ public:
     explicit ButtonCover(QWindow *parent)
         : QRasterWindow(parent)
     {
-        // The keyboard stays with the loader's controls when it is clicked.
+        setObjectName(CoverName);
+        // The keyboard stays with the window's controls when it is clicked.
         setFlag(Qt::WindowDoesNotAcceptFocus);
     }
 
@@ -61,59 +62,51 @@ protected:
     }
 };
 
-// Puts the cover in place whenever the window is exposed, from the first
-// time it is shown: Qt chooses the title bar then, and only a window with
-// exactly Qt's frame has those buttons (a compositor's own frame has no
-// margins inside the window, and at a scale factor other than 1 the frame
-// is measured otherwise; both are left as they are).
-class TitleBarWatch : public QObject
+// Puts a window's cover in place each time the window is exposed: Qt chooses
+// its title bar when the window first shows. Only a window with exactly Qt's
+// frame has those buttons (a compositor's own frame has no margins inside
+// the window, and at a scale factor other than 1 the frame is measured
+// otherwise; both are left as they are), and only one of fixed size keeps
+// none of them.
+class SizeButtonsWatch : public QObject
 {
 public:
-    explicit TitleBarWatch(QWidget *window)
-        : QObject(window)
-        , m_window(window)
-    { }
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show && !m_native) {
-            m_native = m_window->windowHandle();
-            if (m_native)
-                m_native->installEventFilter(this);
-        } else if (watched == m_native && event->type() == QEvent::Expose) {
-            place();
-        }
+        if (event->type() == QEvent::Expose && watched->isWindowType())
+            place(static_cast<QWindow *>(watched));
         return false;
     }
 
 private:
-    void place()
+    static void place(QWindow *window)
     {
-        if (m_native->frameMargins() != TitleBarFrame) {
-            if (m_cover)
-                m_cover->hide();
+        if (window->parent() || window->minimumSize() != window->maximumSize())
+            return;
+        auto *cover = window->findChild<QWindow *>(CoverName, Qt::FindDirectChildrenOnly);
+        if (window->frameMargins() != TitleBarFrame) {
+            if (cover)
+                cover->hide();
             return;
         }
-        if (!m_cover)
-            m_cover = new ButtonCover(m_native);
+        if (!cover)
+            cover = new ButtonCover(window);
         // Only on a change: Qt exposes the window again when its cover moves.
-        const QRect place = sizeButtons(m_native->width());
-        if (m_cover->geometry() != place)
-            m_cover->setGeometry(place);
-        if (!m_cover->isVisible())
-            m_cover->show();
+        const QRect where = sizeButtons(window->width());
+        if (cover->geometry() != where)
+            cover->setGeometry(where);
+        if (!cover->isVisible())
+            cover->show();
     }
-
-    QWidget *m_window;
-    QPointer<QWindow> m_native;
-    QPointer<ButtonCover> m_cover;
 };
 
 } // namespace
 
-void CoverTitleBarSizeButtons(QWidget *window)
+void CoverFixedSizeButtons(QApplication &application)
 {
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
-        window->installEventFilter(new TitleBarWatch(window));
+        application.installEventFilter(new SizeButtonsWatch(&application));
 }

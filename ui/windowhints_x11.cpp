@@ -1,5 +1,4 @@
 #include "windowhints.h"
-#include "windowhints_wayland.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -66,10 +65,8 @@ void AskNoTaskBarEntry(QWidget *window)
 void AskFixedFrame(QWidget *window)
 {
     xcb_connection_t *connection = x11Connection();
-    if (!connection) {
-        CoverTitleBarSizeButtons(window);
+    if (!connection)
         return;
-    }
     // Qt's hints always allow a resize, and with it a maximise in many window
     // managers, whatever the size hints say. These replace them: moving and
     // closing only, and a border, a title and a window menu without resize
