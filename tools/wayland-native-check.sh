@@ -141,7 +141,15 @@ titleBarShows() {
 }
 eventually titleBarShows || fail "the loader's title bar does not show its close button alone"
 echo "the title bar shows its close button alone"
-# The title bar and the controls below it come in one picture.
+# The title bar and the controls below it come in one picture, once the
+# splash has faded out (weston keeps a closed window's last picture, of no
+# program, while it fades).
+splashFaded() {
+    local graph
+    graph=$(timeout 2 weston-debug scene-graph 2>/dev/null) && [ -n "$graph" ] &&
+        ! grep -q "role xdg_toplevel, PID 0," <<<"$graph"
+}
+eventually splashFaded || fail "the splash stays on screen behind the loader"
 screenshot loader-wayland-native
 # Whether the pointer's image is another program's than the loader's.
 moving() {
