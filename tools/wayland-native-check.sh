@@ -4,8 +4,9 @@
 # window frames: the splash shows without a title bar, Return opens the
 # loader, which carries Qt's own title bar with its close button and no
 # maximise or minimise button, a click where those two are drawn on other
-# windows leaves the loader on screen at its size, and a click on the close
-# button closes the loader and ends the program.
+# windows leaves the loader on screen at its size, as it leaves a failed
+# Save's message box, and a click on the close button closes the loader and
+# ends the program.
 # Usage: tools/wayland-native-check.sh [program] [screenshot folder]
 # Needs weston (with weston-debug and weston-screenshooter), xvfb, xdotool and
 # netpbm (tools/setup.sh test).
@@ -126,8 +127,8 @@ clickTitleBar() {
     eventually pointerAt $((x + width - $1)) $((y + 15)) || fail "the pointer does not reach the $2 button"
     DISPLAY=$outer xdotool mousedown 1 sleep 0.2 mouseup 1
 }
-# titleBarShows: whether weston's output shows the loader's title bar with
-# its close button (more than one colour there) and without the maximise and
+# titleBarShows: whether weston's output shows the title bar of the window
+# at x, y with its close button (more than one colour there) and without the maximise and
 # minimise buttons (one colour only where they would be, from a little left
 # of them).
 titleBarShows() {
@@ -158,24 +159,25 @@ moving() {
         sed -n 's/.*role wl_pointer-cursor, PID \([0-9]*\),.*/\1/p' | head -1)
     [ -n "$owner" ] && [ "$owner" != "$app" ]
 }
-# The loader's place and size as weston shows it, and whether it is there.
-loaderAt() { [ "$(view 'Tarvelle Cabrisan')" = "$1 $2 $width $height" ]; }
+# Whether weston shows the topmost window of the program's title at X, Y at
+# the size it had.
+windowAt() { [ "$(view 'Tarvelle Cabrisan')" = "$1 $2 $width $height" ]; }
 running() { kill -0 "$app" 2>/dev/null; }
-# dragBy DX DY AFTER: drags the loader by the middle of its title bar, and
-# waits until weston shows it moved by that much at its size. Weston answers
-# the requests of the program in turn, so the loader's move also says that
+# dragBy DX DY AFTER: drags the window at x, y by the middle of its title
+# bar, and waits until weston shows it moved by that much at its size. Weston
+# answers the requests of the program in turn, so the move also says that
 # whatever the program asked before it (after AFTER) has been answered.
 dragBy() {
     eventually pointerAt $((x + width / 2)) $((y + 15)) || fail "the pointer does not reach the title bar"
     DISPLAY=$outer xdotool mousedown 1
     # The move has begun when weston's shell shows its own pointer image in
     # place of the program's; a motion before that would not move the loader.
-    eventually moving || fail "a press on the title bar does not move the loader after $3"
+    eventually moving || fail "a press on the title bar does not move the window after $3"
     eventually pointerAt $((x + width / 2 + $1)) $((y + 15 + $2)) || fail "the pointer does not follow the drag"
     DISPLAY=$outer xdotool mouseup 1
-    eventually loaderAt $((x + $1)) $((y + $2)) || {
+    eventually windowAt $((x + $1)) $((y + $2)) || {
         running || fail "the program ended after $3"
-        fail "the loader is not at $((x + $1)),$((y + $2)) and ${width}x$height after $3, but at: $(view 'Tarvelle Cabrisan')"
+        fail "the window is not at $((x + $1)),$((y + $2)) and ${width}x$height after $3, but at: $(view 'Tarvelle Cabrisan')"
     }
     x=$((x + $1)) y=$((y + $2))
 }
@@ -197,7 +199,8 @@ sizeButtons "the loader"
 
 # A failed Save's message box, of fixed size too, has the same title bar. The
 # cargo box calls up weston's keyboard at the foot of the screen, and the
-# loader goes above it first. 14864 kg is more than Save can write.
+# loader goes above it first. 14864 kg is more than Save can write. The
+# cargo box and Save lie 555,198 and 111,262 pixels into the loader's frame.
 dragBy 0 -250 "the loader's size buttons"
 loader="$x $y $width $height"
 # Whether weston shows that many windows of the program's title.
