@@ -1,8 +1,9 @@
 // What the two windows ask of the window system beyond Qt's window flags,
 // which say nothing of the task bar and always offer a resize. One
 // definition per system; each is a no-op where the platform in use has no
-// such request (Qt's offscreen and Wayland platforms). Both act on the
-// native window and are called before the window is first shown.
+// such request (Qt's offscreen platform, and Wayland but for its title bar's
+// buttons). The first two act on the native window and are called before the
+// window is first shown.
 #pragma once
 
 class QApplication;
