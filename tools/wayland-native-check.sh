@@ -2,11 +2,14 @@
 # Runs the program on Wayland itself (QT_QPA_PLATFORM=wayland, no X11
 # display) under weston, nested in its own Xvfb, where the compositor draws no
 # window frames: the splash shows without a title bar, Return opens the
-# loader, which carries Qt's own title bar, and a click on that title bar's
-# close button closes the loader and ends the program.
+# loader, which carries Qt's own title bar with its close button and no
+# maximise or minimise button, a click where those two are drawn on other
+# windows leaves the loader on screen at its size, as it leaves a failed
+# Save's message box, and a click on the close button closes the loader and
+# ends the program.
 # Usage: tools/wayland-native-check.sh [program] [screenshot folder]
-# Needs weston (with weston-debug and weston-screenshooter), xvfb and xdotool
-# (tools/setup.sh test).
+# Needs weston (with weston-debug and weston-screenshooter), xvfb, xdotool and
+# netpbm (tools/setup.sh test).
 set -euo pipefail
 [ -n "${TRACE:-}" ] && set -x
 
@@ -111,18 +114,118 @@ echo "loader: ${width}x$height at $x,$y"
 # Qt's title bar above the 604x244 client area and its thin border round it.
 [ "$width" -gt 604 ] && [ "$height" -ge $((244 + 20)) ] ||
     fail "the loader has no title bar of Qt's: ${width}x$height"
-sleep 0.5
-screenshot loader-wayland-native
 
-# Qt's close button: 18 pixels square, 8 from the frame's right edge, centred
-# in the 30 pixels of the title bar. The pointer comes over the title bar
-# first, as a hand moves it, and the click's press and release come apart:
-# Qt's title bar takes a press and a release that reach it together as no
-# click.
-eventually pointerAt $((x + width / 2)) $((y + 15)) || fail "the pointer does not reach the title bar"
-eventually pointerAt $((x + width - 8 - 9)) $((y + 15)) || fail "the pointer does not reach the close button"
+# Qt's title bar has its buttons 18 pixels square, 5 apart, the last 8 from
+# the frame's right edge, centred in its 30 pixels of height: from the right
+# close, maximise and minimise. clickTitleBar OFFSET NAME clicks the middle
+# of the button OFFSET pixels left of the frame's right edge. The pointer
+# comes over the title bar first, as a hand moves it, and the click's press
+# and release come apart: Qt's title bar takes a press and a release that
+# reach it together as no click.
+clickTitleBar() {
+    eventually pointerAt $((x + width / 2)) $((y + 15)) || fail "the pointer does not reach the title bar"
+    eventually pointerAt $((x + width - $1)) $((y + 15)) || fail "the pointer does not reach the $2 button"
+    DISPLAY=$outer xdotool mousedown 1 sleep 0.2 mouseup 1
+}
+# titleBarShows: whether weston's output shows the title bar of the window
+# at x, y with its close button (more than one colour there) and without the maximise and
+# minimise buttons (one colour only where they would be, from a little left
+# of them).
+titleBarShows() {
+    local shot left=$((x + width - 8 - 3 * 18 - 2 * 5)) right=$((x + width - 8 - 18 - 5))
+    shot=$(cd "$work" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>&1 &&
+        realpath wayland-screenshot-*.png) || return 1
+    [ "$(pngtopnm "$shot" | pamcut -left $((right + 5)) -top $((y + 6)) -width 18 -height 18 |
+        ppmhist -noheader | wc -l)" -gt 1 ] &&
+        [ "$(pngtopnm "$shot" | pamcut -left $((left - 10)) -top $((y + 6)) -width $((right - left + 10)) \
+            -height 18 | ppmhist -noheader | wc -l)" = 1 ]
+}
+eventually titleBarShows || fail "the loader's title bar does not show its close button alone"
+echo "the title bar shows its close button alone"
+# The title bar and the controls below it come in one picture, once the
+# splash has faded out (weston keeps a closed window's last picture, of no
+# program, while it fades).
+splashFaded() {
+    local graph
+    graph=$(timeout 2 weston-debug scene-graph 2>/dev/null) && [ -n "$graph" ] &&
+        ! grep -q "role xdg_toplevel, PID 0," <<<"$graph"
+}
+eventually splashFaded || fail "the splash stays on screen behind the loader"
+screenshot loader-wayland-native
+# Whether the pointer's image is another program's than the loader's.
+moving() {
+    local owner
+    owner=$(timeout 2 weston-debug scene-graph 2>/dev/null |
+        sed -n 's/.*role wl_pointer-cursor, PID \([0-9]*\),.*/\1/p' | head -1)
+    [ -n "$owner" ] && [ "$owner" != "$app" ]
+}
+# Whether weston shows the topmost window of the program's title at X, Y at
+# the size it had.
+windowAt() { [ "$(view 'Tarvelle Cabrisan')" = "$1 $2 $width $height" ]; }
+running() { kill -0 "$app" 2>/dev/null; }
+# dragBy DX DY AFTER: drags the window at x, y by the middle of its title
+# bar, and waits until weston shows it moved by that much at its size. Weston
+# answers the requests of the program in turn, so the move also says that
+# whatever the program asked before it (after AFTER) has been answered.
+dragBy() {
+    eventually pointerAt $((x + width / 2)) $((y + 15)) || fail "the pointer does not reach the title bar"
+    DISPLAY=$outer xdotool mousedown 1
+    # The move has begun when weston's shell shows its own pointer image in
+    # place of the program's; a motion before that would not move the loader.
+    eventually moving || fail "a press on the title bar does not move the window after $3"
+    eventually pointerAt $((x + width / 2 + $1)) $((y + 15 + $2)) || fail "the pointer does not follow the drag"
+    DISPLAY=$outer xdotool mouseup 1
+    eventually windowAt $((x + $1)) $((y + $2)) || {
+        running || fail "the program ended after $3"
+        fail "the window is not at $((x + $1)),$((y + $2)) and ${width}x$height after $3, but at: $(view 'Tarvelle Cabrisan')"
+    }
+    x=$((x + $1)) y=$((y + $2))
+}
+
+# sizeButtons WINDOW: the window at x, y is of fixed size; where the
+# maximise and minimise buttons are drawn on other windows, a click leaves it
+# on screen at its size, to be moved and closed.
+sizeButtons() {
+    local row button offset
+    for row in "maximise 40" "minimise 63"; do
+        read -r button offset <<<"$row"
+        clickTitleBar "$offset" "$button"
+        dragBy -20 -10 "the $button button of $1"
+        running || fail "the program ended after the $button button of $1"
+        echo "the $button button left $1 at ${width}x$height"
+    done
+}
+sizeButtons "the loader"
+
+# A failed Save's message box, of fixed size too, has the same title bar. The
+# cargo box calls up weston's keyboard at the foot of the screen, and the
+# loader goes above it first. 14864 kg is more than Save can write. The
+# cargo box and Save lie 555,198 and 111,262 pixels into the loader's frame.
+dragBy 0 -250 "the loader's size buttons"
+loader="$x $y $width $height"
+# Whether weston shows that many windows of the program's title.
+windowsShown() {
+    [ "$(timeout 2 weston-debug scene-graph 2>/dev/null |
+        grep -c "role xdg_toplevel.*'Tarvelle Cabrisan'")" = "$1" ]
+}
+eventually pointerAt $((x + 555)) $((y + 198)) || fail "the pointer does not reach the cargo box"
+DISPLAY=$outer xdotool mousedown 1 sleep 0.2 mouseup 1 type 14864
+eventually pointerAt $((x + 111)) $((y + 262)) || fail "the pointer does not reach Save"
 DISPLAY=$outer xdotool mousedown 1 sleep 0.2 mouseup 1
-ended() { ! kill -0 "$app" 2>/dev/null; }
+eventually windowsShown 2 || fail "no message box after Save with 14864 kg of cargo"
+# Weston lists the windows from the top: the message box first.
+read -r x y width height <<<"$(view 'Tarvelle Cabrisan')"
+echo "message box: ${width}x$height at $x,$y"
+eventually titleBarShows || fail "the message box's title bar does not show its close button alone"
+screenshot message-box-wayland-native
+sizeButtons "the message box"
+DISPLAY=$outer xdotool key Return
+eventually windowsShown 1 || fail "Return leaves the message box open"
+read -r x y width height <<<"$loader"
+
+# Qt's close button.
+clickTitleBar 17 close
+ended() { ! running; }
 if ! eventually ended; then
     hasView 'Tarvelle Cabrisan' && echo "the loader is still shown" >&2
     screenshot after-close

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "platformchoice.h"
+#include "windowhints.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     ChoosePlatform(argc, argv);
     QApplication application(argc, argv);
+    CoverFixedSizeButtons(application);
     StartLoader(application);
     const int status = application.exec();
     // On Wayland the toolkit's tear-down can wait for ever for its event

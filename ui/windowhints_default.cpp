@@ -9,3 +9,5 @@ bool HeldEnlarged(QWidget *)
 {
     return false;
 }
+
+void CoverFixedSizeButtons(QApplication &) { }

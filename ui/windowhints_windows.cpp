@@ -23,3 +23,8 @@ bool HeldEnlarged(QWidget *window)
     // Maximised from the moment Windows takes the maximise command.
     return IsZoomed(reinterpret_cast<HWND>(window->winId())) != FALSE;
 }
+
+void CoverFixedSizeButtons(QApplication &)
+{
+    // The frame is Windows' own, without maximise box for a fixed size.
+}
