@@ -56,7 +56,7 @@ group_test=(
     weston xwayland
     # The desktops' window managers the program is run under (tools/wm-check.sh),
     # with their session bus; the accessibility bus a screen reader listens on.
-    kwin-x11 "${kwin_shortcuts[@]}" xfwm4 openbox icewm fluxbox mutter wmctrl dbus-daemon dbus-bin at-spi2-core
+    kwin-x11 "${kwin_shortcuts[@]}" xfwm4 openbox icewm fluxbox wmctrl dbus-daemon dbus-bin at-spi2-core
     strace debootstrap
 )
 # Installed without the packages they recommend: KWin's would bring a whole

@@ -11,8 +11,9 @@
 #   - the manager's close command on the splash (_NET_CLOSE_WINDOW, as
 #     `wmctrl -c` sends it, and Alt+F4) ends the program: no loader, no file.
 # Usage: tools/wm-check.sh [program] [screenshot folder]
-# WINDOW_MANAGERS picks some of: kwin xfwm4 openbox icewm fluxbox mutter (default: all).
-# Needs kwin-x11, xfwm4, openbox, icewm, fluxbox, mutter, wmctrl, dbus-daemon, xvfb,
+# WINDOW_MANAGERS picks some of: kwin xfwm4 openbox icewm fluxbox mutter (default:
+# all but mutter, which GNOME's desktop brings with it and tools/setup.sh does not).
+# Needs kwin-x11, xfwm4, openbox, icewm, fluxbox, wmctrl, dbus-daemon, xvfb,
 # x11-utils, xdotool, x11-apps, netpbm (tools/setup.sh test). A missing manager
 # is skipped on a developer's machine and fails where CI is set.
 # Every wait is for an answer of the X server (a window mapped, the focus
@@ -23,7 +24,7 @@ set -Eeuo pipefail
 program=$(realpath "${1:-build/ui/tarvelle-loader}")
 shots=${2:-}
 [ -z "$shots" ] || shots=$(mkdir -p "$shots" && realpath "$shots")
-managers=(${WINDOW_MANAGERS:-kwin xfwm4 openbox icewm fluxbox mutter})
+managers=(${WINDOW_MANAGERS:-kwin xfwm4 openbox icewm fluxbox})
 # The managers and their services (KWin's shortcuts are a Qt program) run on
 # the X server, whatever platform the tests around ask for.
 unset QT_QPA_PLATFORM
