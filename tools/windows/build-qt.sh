@@ -95,10 +95,9 @@ fi
 
 rm -rf "$root"
 mkdir -p "$root/download"
-# Qt's configure keeps its arguments in config.opt and reads them back as
-# ASCII, which cuts a path at its first other letter: a clone in "Mes projets
-# é" would name a toolchain that is not there. The build takes a copy in the
-# cache's own folder, whose path is the cache's; the key hashes its content.
+# Qt's installed qt.toolchain.cmake names the toolchain Qt was configured
+# with: a copy in the cache's own folder keeps the cache usable once the clone
+# that built it moves or goes. The key hashes its content, not where it lies.
 cp "$toolchain" "$root/mingw-w64-x86_64.cmake"
 toolchain="$root/mingw-w64-x86_64.cmake"
 log="$root/times.txt"
@@ -107,18 +106,33 @@ apt-get source --download-only "qt6-base=$debian_version"
 # dpkg-source applies Debian's patches, as Debian's own build does.
 dpkg-source -x ./qt6-base_*.dsc "$root/source"
 rm -rf "$root/download"
+# Qt's configure keeps its arguments in config.opt, one a line, and reads them
+# back with file(STRINGS), which without an encoding takes ASCII only and cuts
+# a line at its first other letter: a cache in "/home/josé" would name a prefix
+# and a toolchain that are not there. Reading them as UTF-8 changes no argument
+# that is ASCII, so the DLLs stay those of the key.
+args_reader="$root/source/cmake/QtProcessConfigureArgs.cmake"
+# shellcheck disable=SC2016 # ${OPTFILE} is CMake's
+reading='file(STRINGS "${OPTFILE}" configure_args'
+sed -i "s/^$reading)\$/$reading ENCODING UTF-8)/" "$args_reader"
+if ! grep -qxF "$reading ENCODING UTF-8)" "$args_reader"; then
+    echo "$args_reader reads config.opt otherwise than Qt 6.4 to 6.8 did:" \
+        "see that it reads it as UTF-8, then change build-qt.sh to match" >&2
+    exit 1
+fi
 SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$root/source/debian/changelog" -S Timestamp)"
 export SOURCE_DATE_EPOCH
 
 mkdir -p "$root/build"
 cd "$root/build"
 start=$(date +%s)
-# The flags are one string, split at blanks: a cache whose path has one keeps
-# its folder names in QtWidgets (its zip is then the same only from that path).
-prefix_maps="-ffile-prefix-map=$root/source=qtbase -ffile-prefix-map=$root/build=qtbase-build"
+# The flags are one string that the build's shell splits at blanks: the
+# folders go in single quotes, so that a cache whose path has a blank maps them
+# too. Qt 6.8's configure cannot hand on a single quote inside quotes.
+prefix_maps="-ffile-prefix-map='$root/source'=qtbase -ffile-prefix-map='$root/build'=qtbase-build"
 case $root in
-*[[:space:]]*)
-    echo "The cache path has a blank: QtWidgets will carry its folder names" >&2
+*\'*)
+    echo "The cache path has a single quote: QtWidgets will carry its folder names" >&2
     prefix_maps=
     ;;
 esac
