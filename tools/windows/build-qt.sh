@@ -103,8 +103,9 @@ toolchain="$root/mingw-w64-x86_64.cmake"
 log="$root/times.txt"
 cd "$root/download"
 apt-get source --download-only "qt6-base=$debian_version"
-# dpkg-source applies Debian's patches, as Debian's own build does.
-dpkg-source -x ./qt6-base_*.dsc "$root/source"
+# dpkg-source applies Debian's patches, as Debian's own build does; without
+# --no-copy it would leave a copy of the 46 MB tarball beside the source.
+dpkg-source --no-copy -x ./qt6-base_*.dsc "$root/source"
 rm -rf "$root/download"
 # Qt's configure keeps its arguments in config.opt, one a line, and reads them
 # back with file(STRINGS), which without an encoding takes ASCII only and cuts
@@ -136,7 +137,9 @@ case $root in
     prefix_maps=
     ;;
 esac
-nice -n 10 "$root/source/configure" -prefix "$prefix" "${configure_options[@]}" \
+# Qt 6.4's configure finds its own folder with an unquoted `dirname $0`, which
+# a blank in the cache's path splits: called by a path without one, it works.
+nice -n 10 ../source/configure -prefix "$prefix" "${configure_options[@]}" \
     -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
     -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps"
 configured=$(date +%s)
