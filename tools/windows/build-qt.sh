@@ -107,20 +107,23 @@ apt-get source --download-only "qt6-base=$debian_version"
 # --no-copy it would leave a copy of the 46 MB tarball beside the source.
 dpkg-source --no-copy -x ./qt6-base_*.dsc "$root/source"
 rm -rf "$root/download"
-# Qt's configure keeps its arguments in config.opt, one a line, and reads them
-# back with file(STRINGS), which without an encoding takes ASCII only and cuts
-# a line at its first other letter: a cache in "/home/josé" would name a prefix
-# and a toolchain that are not there. Reading them as UTF-8 changes no argument
-# that is ASCII, so the DLLs stay those of the key.
-args_reader="$root/source/cmake/QtProcessConfigureArgs.cmake"
-# shellcheck disable=SC2016 # ${OPTFILE} is CMake's
-reading='file(STRINGS "${OPTFILE}" configure_args'
-sed -i "s/^$reading)\$/$reading ENCODING UTF-8)/" "$args_reader"
-if ! grep -qxF "$reading ENCODING UTF-8)" "$args_reader"; then
-    echo "$args_reader reads config.opt otherwise than Qt 6.4 to 6.8 did:" \
-        "see that it reads it as UTF-8, then change build-qt.sh to match" >&2
-    exit 1
-fi
+# Qt's CMake scripts read back files they wrote (config.opt, configure's
+# arguments one a line; each library's .prl and .pc, with their paths) with
+# file(STRINGS), which without an encoding takes ASCII only and cuts a line at
+# its first other letter: from a cache in "/home/josé" configure would name a
+# prefix and a toolchain that are not there, and each .prl would be copied to
+# a file "/home/jos". Every such call in Qt's cmake folder reads UTF-8 here,
+# which changes nothing that is ASCII, so the DLLs stay those of the key.
+cmake_scripts="$root/source/cmake"
+sed -i 's/^\( *file(STRINGS [^)]*\))$/\1 ENCODING UTF-8)/' "$cmake_scripts"/*.cmake
+for script in QtProcessConfigureArgs QtFinishPrlFile QtFinishPkgConfigFile; do
+    if ! grep -q 'file(STRINGS' "$cmake_scripts/$script.cmake" ||
+        grep 'file(STRINGS' "$cmake_scripts/$script.cmake" | grep -qv 'ENCODING UTF-8)$'; then
+        echo "$cmake_scripts/$script.cmake reads its files otherwise than Qt 6.4 to 6.8" \
+            "did: see that it reads them as UTF-8, then change build-qt.sh to match" >&2
+        exit 1
+    fi
+done
 SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$root/source/debian/changelog" -S Timestamp)"
 export SOURCE_DATE_EPOCH
 
