@@ -95,34 +95,54 @@ fi
 
 rm -rf "$root"
 mkdir -p "$root/download"
-# Qt's configure keeps its arguments in config.opt and reads them back as
-# ASCII, which cuts a path at its first other letter: a clone in "Mes projets
-# é" would name a toolchain that is not there. The build takes a copy in the
-# cache's own folder, whose path is the cache's; the key hashes its content.
+# Qt's installed qt.toolchain.cmake names the toolchain Qt was configured
+# with: a copy in the cache's own folder keeps the cache usable once the clone
+# that built it moves or goes. The key hashes its content, not where it lies.
 cp "$toolchain" "$root/mingw-w64-x86_64.cmake"
 toolchain="$root/mingw-w64-x86_64.cmake"
 log="$root/times.txt"
 cd "$root/download"
 apt-get source --download-only "qt6-base=$debian_version"
-# dpkg-source applies Debian's patches, as Debian's own build does.
-dpkg-source -x ./qt6-base_*.dsc "$root/source"
+# dpkg-source applies Debian's patches, as Debian's own build does; without
+# --no-copy it would leave a copy of the 46 MB tarball beside the source.
+dpkg-source --no-copy -x ./qt6-base_*.dsc "$root/source"
 rm -rf "$root/download"
+# Qt's CMake scripts read back files they wrote (config.opt, configure's
+# arguments one a line; each library's .prl and .pc, with their paths) with
+# file(STRINGS), which without an encoding takes ASCII only and cuts a line at
+# its first other letter: from a cache in "/home/josé" configure would name a
+# prefix and a toolchain that are not there, and each .prl would be copied to
+# a file "/home/jos". Every such call in Qt's cmake folder reads UTF-8 here,
+# which changes nothing that is ASCII, so the DLLs stay those of the key.
+cmake_scripts="$root/source/cmake"
+sed -i 's/^\( *file(STRINGS [^)]*\))$/\1 ENCODING UTF-8)/' "$cmake_scripts"/*.cmake
+for script in QtProcessConfigureArgs QtFinishPrlFile QtFinishPkgConfigFile; do
+    if ! grep -q 'file(STRINGS' "$cmake_scripts/$script.cmake" ||
+        grep 'file(STRINGS' "$cmake_scripts/$script.cmake" | grep -qv 'ENCODING UTF-8)$'; then
+        echo "$cmake_scripts/$script.cmake reads its files otherwise than Qt 6.4 to 6.8" \
+            "did: see that it reads them as UTF-8, then change build-qt.sh to match" >&2
+        exit 1
+    fi
+done
 SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$root/source/debian/changelog" -S Timestamp)"
 export SOURCE_DATE_EPOCH
 
 mkdir -p "$root/build"
 cd "$root/build"
 start=$(date +%s)
-# The flags are one string, split at blanks: a cache whose path has one keeps
-# its folder names in QtWidgets (its zip is then the same only from that path).
-prefix_maps="-ffile-prefix-map=$root/source=qtbase -ffile-prefix-map=$root/build=qtbase-build"
+# The flags are one string that the build's shell splits at blanks: the
+# folders go in single quotes, so that a cache whose path has a blank maps them
+# too. Qt 6.8's configure cannot hand on a single quote inside quotes.
+prefix_maps="-ffile-prefix-map='$root/source'=qtbase -ffile-prefix-map='$root/build'=qtbase-build"
 case $root in
-*[[:space:]]*)
-    echo "The cache path has a blank: QtWidgets will carry its folder names" >&2
+*\'*)
+    echo "The cache path has a single quote: QtWidgets will carry its folder names" >&2
     prefix_maps=
     ;;
 esac
-nice -n 10 "$root/source/configure" -prefix "$prefix" "${configure_options[@]}" \
+# Qt 6.4's configure finds its own folder with an unquoted `dirname $0`, which
+# a blank in the cache's path splits: called by a path without one, it works.
+nice -n 10 ../source/configure -prefix "$prefix" "${configure_options[@]}" \
     -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
     -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps"
 configured=$(date +%s)
