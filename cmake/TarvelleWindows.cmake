@@ -19,6 +19,23 @@ foreach(runtime_dll libstdc++-6.dll libwinpthread-1.dll)
     list(APPEND TARVELLE_WINDOWS_DLL_DIRS ${runtime_dir})
 endforeach()
 
+# MinGW's linker lays out a program's import table in the order of the
+# import libraries' paths, so where Qt lies would decide the order of the DLLs
+# in it, and the program's bytes with it (a Qt under /home comes before the
+# system's under /usr, one under /var after). Qt's import libraries are linked
+# through links in the build folder instead: their paths, relative there, sort
+# after the system's wherever Qt is.
+foreach(qt_module Core Gui Widgets)
+    get_target_property(import_library Qt6::${qt_module} IMPORTED_IMPLIB_RELEASE)
+    if(import_library)
+        get_filename_component(import_name "${import_library}" NAME)
+        set(import_link "${CMAKE_BINARY_DIR}/qt-import-libraries/${import_name}")
+        file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/qt-import-libraries")
+        file(CREATE_LINK "${import_library}" "${import_link}" SYMBOLIC COPY_ON_ERROR)
+        set_target_properties(Qt6::${qt_module} PROPERTIES IMPORTED_IMPLIB_RELEASE "${import_link}")
+    endif()
+endforeach()
+
 # On Linux the Windows programs run under Wine, in a prefix of the build's own,
 # with the DLLs found where they were built or installed.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
