@@ -23,8 +23,9 @@
 #
 # JOBS (default 2) is the build's parallelism there, FUZZ and FUZZ_* reach make fuzz as
 # they are, FRESH_DEBIAN_AGAIN=yes runs make test a second time in the same
-# system, and FRESH_DEBIAN_SHOTS=DIR receives the splash.png and loader.png
-# taken inside. Skipped, with a line that says why, without root, mounts or
+# system, FRESH_DEBIAN_TEST='COMMANDS' runs those in the clone in place of make
+# test (to look into a failure seen there), and FRESH_DEBIAN_SHOTS=DIR receives
+# the splash.png and loader.png taken inside. Skipped, with a line that says why, without root, mounts or
 # the mirror.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -208,7 +209,11 @@ USER_STEPS
         while IFS= read -r setting; do printf '%q ' "$setting"; done)
     # The fresh-Debian check inside skips itself: the user is not root.
     start=$(date +%s) downloaded=$(megabytes)
-    if [ "$mode" = windows-if-cached ] && ! compgen -G "$qt_cache/qt-windows-*/complete" >/dev/null; then
+    if [ -n "${FRESH_DEBIAN_TEST:-}" ]; then
+        say "in place of make test, as $user: $FRESH_DEBIAN_TEST"
+        as_user "$FRESH_DEBIAN_TEST"
+        windows=
+    elif [ "$mode" = windows-if-cached ] && ! compgen -G "$qt_cache/qt-windows-*/complete" >/dev/null; then
         builder="tools/fresh-debian-check.sh --qt-windows $suite"
         [ "$suite" != trixie ] || builder="make cache-debian13"
         say "make test without Windows, as $user: this release's Qt for Windows is not cached" \
