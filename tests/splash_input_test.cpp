@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -26,6 +27,14 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 using namespace tarvelle;
 
@@ -94,6 +103,9 @@ public:
     { }
 
 private slots:
+#ifdef Q_OS_WIN
+    void openingAsksNothingOfAnotherWindow();
+#endif
     void gestureOpensNothing_data();
     void gestureOpensNothing();
     void doubleClickOpensOneLoader();
@@ -158,6 +170,42 @@ QPoint SplashInputTest::putUnderFirstPress(Form1 *loader, QWidget *control, QPoi
     // the point is where the press lands, whatever the place.
     return loader->windowHandle()->mapFromGlobal(m_firstPress.toPoint() + offset);
 }
+
+#ifdef Q_OS_WIN
+// Qt's offscreen platform numbers its windows 1, 2, 3..., and Windows takes a
+// handle whose upper half is left out for the window that holds its place in
+// the system's table. A request from the splash to its own number would reach
+// that window, of another program as well, and wait for its thread to answer
+// (a test's watchdog never does). Here the window under the splash's number
+// is one of this test's own; the splash, opened offscreen, leaves it alone.
+// First of the test functions, before any window has a number.
+void SplashInputTest::openingAsksNothingOfAnotherWindow()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("only the offscreen platform numbers its windows");
+    HWND other = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 nullptr, nullptr);
+    QVERIFY(other);
+    const auto destroyOther = qScopeGuard([other] { DestroyWindow(other); });
+    const auto number = WId(LOWORD(reinterpret_cast<quintptr>(other)));
+    SetWindowLongPtrW(other, GWLP_USERDATA, 0x5a5a);
+    if (GetWindowLongPtrW(reinterpret_cast<HWND>(number), GWLP_USERDATA) != 0x5a5a)
+        QSKIP("here the handle's lower half alone names no window");
+
+    // Windows numbered up to the one before it, so that the splash's is next.
+    std::vector<std::unique_ptr<QWindow>> numbered;
+    do {
+        numbered.push_back(std::make_unique<QWindow>());
+        numbered.back()->create();
+    } while (numbered.back()->winId() + 1 < number);
+    QCOMPARE(numbered.back()->winId() + 1, number);
+
+    const LONG_PTR style = GetWindowLongPtrW(other, GWL_EXSTYLE);
+    QVERIFY(open());
+    QCOMPARE(m_splash->winId(), number);
+    QCOMPARE(GetWindowLongPtrW(other, GWL_EXSTYLE), style);
+}
+#endif
 
 void SplashInputTest::gestureOpensNothing_data()
 {

@@ -53,13 +53,16 @@ bool LoaderWindowTest::open()
     m_form->show();
     // Activated by hand too: where no window manager activates a new window
     // (the accessibility bus's own X server), focus events come only so.
-    if (QTest::qWaitForWindowExposed(m_form.get())) {
-        m_form->activateWindow();
-        if (QTest::qWaitForWindowActive(m_form.get()))
-            return true;
+    if (!QTest::qWaitForWindowExposed(m_form.get())) {
+        qWarning("the loader window was not exposed");
+        return false;
     }
-    qWarning("the loader window did not become active");
-    return false;
+    m_form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_form.get())) {
+        qWarning("the loader window did not become active");
+        return false;
+    }
+    return true;
 }
 
 void LoaderWindowTest::closeWindows()
