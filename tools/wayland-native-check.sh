@@ -152,34 +152,41 @@ splashFaded() {
 }
 eventually splashFaded || fail "the splash stays on screen behind the loader"
 screenshot loader-wayland-native
-# Whether the pointer's image is another program's than the loader's.
-moving() {
-    local owner
-    owner=$(timeout 2 weston-debug scene-graph 2>/dev/null |
-        sed -n 's/.*role wl_pointer-cursor, PID \([0-9]*\),.*/\1/p' | head -1)
-    [ -n "$owner" ] && [ "$owner" != "$app" ]
-}
-# Whether weston shows the topmost window of the program's title at X, Y at
-# the size it had.
-windowAt() { [ "$(view 'Tarvelle Cabrisan')" = "$1 $2 $width $height" ]; }
 running() { kill -0 "$app" 2>/dev/null; }
 # dragBy DX DY AFTER: drags the window at x, y by the middle of its title
-# bar, and waits until weston shows it moved by that much at its size. Weston
-# answers the requests of the program in turn, so the move also says that
-# whatever the program asked before it (after AFTER) has been answered.
+# bar by DX, DY and waits until weston shows it moved so, at its size.
+# Weston moves the window only from the moment it has taken the program's
+# move request, and a motion before then moves nothing: the pointer goes a
+# few pixels to and fro until the window follows it, and only then the whole
+# way. Weston answers the requests of the program in turn, so the move also
+# says that whatever the program asked before it (after AFTER) has been
+# answered.
 dragBy() {
-    eventually pointerAt $((x + width / 2)) $((y + 15)) || fail "the pointer does not reach the title bar"
+    local fromX=$((x + width / 2)) fromY=$((y + 15)) wiggle=0 place= status=0
+    eventually pointerAt $fromX $fromY || fail "the pointer does not reach the title bar"
     DISPLAY=$outer xdotool mousedown 1
-    # The move has begun when weston's shell shows its own pointer image in
-    # place of the program's; a motion before that would not move the loader.
-    eventually moving || fail "a press on the title bar does not move the window after $3"
-    eventually pointerAt $((x + width / 2 + $1)) $((y + 15 + $2)) || fail "the pointer does not follow the drag"
-    DISPLAY=$outer xdotool mouseup 1
-    eventually windowAt $((x + $1)) $((y + $2)) || {
-        running || fail "the program ended after $3"
-        fail "the window is not at $((x + $1)),$((y + $2)) and ${width}x$height after $3, but at: $(view 'Tarvelle Cabrisan')"
+    begun() {
+        wiggle=$((3 - wiggle))
+        pointerAt $((fromX + wiggle)) $fromY || return 1
+        place=$(view 'Tarvelle Cabrisan')
+        [ -n "$place" ] && [ "${place%% *}" != "$x" ]
     }
-    x=$((x + $1)) y=$((y + $2))
+    # Where the move began lies within those few pixels of the press.
+    followed() {
+        local viewX viewY viewWidth viewHeight
+        pointerAt $((fromX + $1)) $((fromY + $2)) || return 1
+        place=$(view 'Tarvelle Cabrisan')
+        read -r viewX viewY viewWidth viewHeight <<<"$place"
+        [ "$viewWidth $viewHeight" = "$width $height" ] &&
+            [ $((viewX - x - $1)) -ge -4 ] && [ $((viewX - x - $1)) -le 4 ] && [ "$viewY" -eq $((y + $2)) ]
+    }
+    { eventually begun && eventually followed "$1" "$2"; } || status=1
+    DISPLAY=$outer xdotool mouseup 1
+    if [ $status -ne 0 ]; then
+        running || fail "the program ended after $3"
+        fail "the window did not follow a drag of its title bar after $3; weston shows it at: $place"
+    fi
+    read -r x y _ _ <<<"$place"
 }
 
 # sizeButtons WINDOW: the window at x, y is of fixed size; where the
