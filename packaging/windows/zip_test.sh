@@ -187,7 +187,8 @@ else
     # The message box has the loader's title: a second window of that name.
     boxes=0
     for _ in $(seq 100); do
-        boxes=$(xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null | wc -l)
+        # A search that finds no window fails; it counts as none.
+        boxes=$({ xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null || true; } | wc -l)
         [ "$boxes" -ge 2 ] && break
         sleep 0.1
     done
