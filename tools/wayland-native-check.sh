@@ -206,9 +206,10 @@ sizeButtons "the loader"
 
 # A failed Save's message box, of fixed size too, has the same title bar. The
 # cargo box calls up weston's keyboard at the foot of the screen, and the
-# loader goes above it first. 14864 kg is more than Save can write. The
-# cargo box and Save lie 555,198 and 111,262 pixels into the loader's frame.
-dragBy 0 -250 "the loader's size buttons"
+# loader goes up to the top first, just below weston's panel, wherever weston
+# placed it. 14864 kg is more than Save can write. The cargo box and Save lie
+# 555,198 and 111,262 pixels into the loader's frame.
+dragBy 0 $((40 - y)) "the loader's size buttons"
 loader="$x $y $width $height"
 # Whether weston shows that many windows of the program's title.
 windowsShown() {
