@@ -195,7 +195,17 @@ else
     [ "$boxes" -ge 2 ] || fail "as nobody: Save in a folder not writable showed no message"
     if [ -n "${SCREENSHOTS:-}" ]; then
         sleep 1
-        xwd -silent -root | xwdtopnm 2>/dev/null |
+        # Wine 8 leaves a Qt program's second window black on the screen
+        # while the window itself holds its pixels (a plain Qt message box
+        # alike): the box's own image goes over the screen's.
+        box=$({ xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null || true; } |
+            grep -vx "$loader" | head -1)
+        [ -n "$box" ] || fail "as nobody: the message box went before its screenshot"
+        geometry=$(xdotool getwindowgeometry --shell "$box") || fail "as nobody: the message box went"
+        eval "$geometry"
+        xwd -silent -root | xwdtopnm >"$work/screen.pnm" 2>/dev/null || fail "no screenshot of the screen"
+        xwd -silent -id "$box" | xwdtopnm >"$work/box.pnm" 2>/dev/null || fail "no screenshot of the message box"
+        pnmpaste "$work/box.pnm" "$X" "$Y" "$work/screen.pnm" |
             pnmcut -left 560 -top 340 -width 800 -height 400 | pnmtopng >"$SCREENSHOTS/windows-not-writable.png"
     fi
     [ ! -e "$system_folder/$name/new_loads.txt" ] || fail "as nobody: Save wrote into a folder of root's"
