@@ -145,7 +145,11 @@ startManager() {
         xfwm4 --compositor=off >"$work/xfwm4.log" 2>&1 &
         ;;
     openbox)
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        # openbox names itself on the root window before it takes requests:
+        # a window that asks to be mapped in between is never mapped. Its
+        # start-up command runs once it takes them.
+        rm -f "$work/openbox.ready"
+        openbox --sm-disable --startup "touch $(printf %q "$work/openbox.ready")" >"$work/openbox.log" 2>&1 &
         ;;
     mutter)
         # GNOME's manager composites always, here with Mesa's software GL.
@@ -158,10 +162,12 @@ startManager() {
     esac
     pids+=($!)
 }
-# The manager's own window that says it runs (_NET_SUPPORTING_WM_CHECK), or
-# the manager gone.
+# The manager's own window that says it runs (_NET_SUPPORTING_WM_CHECK), with
+# openbox's start-up command run too, or the manager gone.
 managerAnnounced() {
-    ! kill -0 "$managerPid" 2>/dev/null || xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'
+    ! kill -0 "$managerPid" 2>/dev/null && return 0
+    [ "$manager" != openbox ] || [ -e "$work/openbox.ready" ] || return 1
+    xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'
 }
 managerProgram() {
     case $1 in
