@@ -195,9 +195,10 @@ else
     [ "$boxes" -ge 2 ] || fail "as nobody: Save in a folder not writable showed no message"
     if [ -n "${SCREENSHOTS:-}" ]; then
         sleep 1
-        # Wine 8 leaves a Qt program's second window black on the screen
-        # while the window itself holds its pixels (a plain Qt message box
-        # alike): the box's own image goes over the screen's.
+        # Wine leaves a window black on the screen where it lies over
+        # another of the same program (a Win32 program's message box alike),
+        # while the window itself holds its pixels: the box's own image goes
+        # over the screen's.
         box=$({ xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null || true; } |
             grep -vx "$loader" | head -1)
         [ -n "$box" ] || fail "as nobody: the message box went before its screenshot"
