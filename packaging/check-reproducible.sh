@@ -26,7 +26,7 @@ second="$work/a second copy, in a folder whose name is longer/tarvelle loader"
 commit=$(git -C "$source_folder" rev-parse HEAD)
 
 # Without the French locale the second build would quietly run in the C locale.
-if ! locale -a 2>/dev/null | grep -qxF fr_FR.utf8; then
+if ! grep -qxF fr_FR.utf8 < <(locale -a 2>/dev/null); then
     echo "FAIL: the locale fr_FR.UTF-8 is missing; tools/setup.sh windows (make setup-windows) makes it" >&2
     exit 1
 fi

@@ -114,7 +114,7 @@ done
 missing_locales=()
 for name in "${wanted_locales[@]}"; do
     listed=${name%%.*}.$(echo "${name#*.}" | tr -d - | tr '[:upper:]' '[:lower:]')
-    if ! locale -a 2>/dev/null | grep -qxF "$listed"; then
+    if ! grep -qxF "$listed" < <(locale -a 2>/dev/null); then
         missing_locales+=("$name")
     fi
 done

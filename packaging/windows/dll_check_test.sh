@@ -18,7 +18,7 @@ objdump=$4
 source "$(dirname "${BASH_SOURCE[0]}")/../package-test-lib.sh"
 
 # Without the locale, LANG=fr_FR.UTF-8 would quietly be the C locale.
-locale -a | grep -qxF fr_FR.utf8 || stop "the locale fr_FR.UTF-8 is missing (tools/setup.sh windows makes it)"
+grep -qxF fr_FR.utf8 < <(locale -a) || stop "the locale fr_FR.UTF-8 is missing (tools/setup.sh windows makes it)"
 
 package() { # output folder, language, cpack arguments...
     local out=$1 language=$2
@@ -35,7 +35,7 @@ package "$packages/c" C.UTF-8 || stop "cpack failed in the C locale: $(tail -20 
 package "$packages/fr" fr_FR.UTF-8 || stop "cpack failed in French: $(tail -20 "$packages/fr.log")"
 cmp "$packages/c/$name.zip" "$packages/fr/$name.zip" \
     || fail "the zip made in French differs from the one made in the C locale"
-unzip -Z1 "$packages/fr/$name.zip" | grep -q -x "$name/Qt6Core.dll" || fail "the zip made in French lacks Qt6Core.dll"
+grep -q -x "$name/Qt6Core.dll" < <(unzip -Z1 "$packages/fr/$name.zip") || fail "the zip made in French lacks Qt6Core.dll"
 unzip -p "$packages/c/$name.zip" "$name/tarvelle-loader.exe" >"$work/program.exe"
 (unset LC_ALL LANGUAGE && LANG=fr_FR.UTF-8 exec "$objdump" -p "$work/program.exe") >"$work/headers-fr"
 if grep -q 'Nom DLL' "$work/headers-fr"; then

@@ -75,7 +75,7 @@ fi
 # apt-get source needs a deb-src entry: copy the entry of the mirror the
 # machine already takes its packages from (deb822 or one-line form), with the
 # same signing key, when there is none.
-if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base$'; then
+if ! grep -q '^Package: qt6-base$' < <(apt-cache showsrc qt6-base 2>/dev/null); then
     shopt -s nullglob
     deb822=(/etc/apt/sources.list.d/*.sources)
     oneline=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
