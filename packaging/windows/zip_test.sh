@@ -200,7 +200,7 @@ else
         # while the window itself holds its pixels: the box's own image goes
         # over the screen's.
         box=$({ xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null || true; } |
-            grep -vx "$loader" | head -1)
+            awk -v loader="$loader" '$0 != loader { print; exit }')
         [ -n "$box" ] || fail "as nobody: the message box went before its screenshot"
         geometry=$(xdotool getwindowgeometry --shell "$box") || fail "as nobody: the message box went"
         eval "$geometry"
