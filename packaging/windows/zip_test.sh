@@ -87,10 +87,15 @@ program_pid=$!
 
 # Wine names each X window after its Windows program's file. A window found
 # counts once it still stands a moment later (Qt makes short-lived ones).
+# The windows shown that match, one a line; none when the search finds none
+# (which xdotool calls a failure).
+shown() { # what to search by, its value
+    xdotool search --onlyvisible "$1" "$2" 2>/dev/null || true
+}
 wait_window() { # what to search by, its value; prints the window
     local window
     for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible "$1" "$2" 2>/dev/null | head -1 || true)
+        window=$(shown "$1" "$2" | head -1)
         if [ -n "$window" ] && sleep 0.2 && xdotool getwindowgeometry "$window" >/dev/null 2>&1; then
             echo "$window"
             return 0
@@ -187,8 +192,7 @@ else
     # The message box has the loader's title: a second window of that name.
     boxes=0
     for _ in $(seq 100); do
-        # A search that finds no window fails; it counts as none.
-        boxes=$({ xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null || true; } | wc -l)
+        boxes=$(shown --name '^Tarvelle Cabrisan$' | wc -l)
         [ "$boxes" -ge 2 ] && break
         sleep 0.1
     done
@@ -199,8 +203,7 @@ else
         # another of the same program (a Win32 program's message box alike),
         # while the window itself holds its pixels: the box's own image goes
         # over the screen's.
-        box=$({ xdotool search --onlyvisible --name '^Tarvelle Cabrisan$' 2>/dev/null || true; } |
-            awk -v loader="$loader" '$0 != loader { print; exit }')
+        box=$(shown --name '^Tarvelle Cabrisan$' | awk -v loader="$loader" '$0 != loader { print; exit }')
         [ -n "$box" ] || fail "as nobody: the message box went before its screenshot"
         geometry=$(xdotool getwindowgeometry --shell "$box") || fail "as nobody: the message box went"
         eval "$geometry"
