@@ -122,6 +122,9 @@ checkLoaderActive() {
 noSplash() { ! viewable "$splash"; }
 
 startManager() {
+    # The file a manager's start-up command makes once it takes requests;
+    # none for a manager without such a command.
+    readyFile=
     case $1 in
     kwin)
         # Plasma 6 (Debian 13) keeps the global shortcuts, Alt+F4 among them,
@@ -148,8 +151,9 @@ startManager() {
         # openbox names itself on the root window before it takes requests:
         # a window that asks to be mapped in between is never mapped. Its
         # start-up command runs once it takes them.
-        rm -f "$work/openbox.ready"
-        openbox --sm-disable --startup "touch $(printf %q "$work/openbox.ready")" >"$work/openbox.log" 2>&1 &
+        readyFile=$work/openbox.ready
+        rm -f "$readyFile"
+        openbox --sm-disable --startup "touch $(printf %q "$readyFile")" >"$work/openbox.log" 2>&1 &
         ;;
     mutter)
         # GNOME's manager composites always, here with Mesa's software GL.
@@ -162,11 +166,11 @@ startManager() {
     esac
     pids+=($!)
 }
-# The manager's own window that says it runs (_NET_SUPPORTING_WM_CHECK), with
-# openbox's start-up command run too, or the manager gone.
+# The manager's own window that says it runs (_NET_SUPPORTING_WM_CHECK), and
+# the file its start-up command makes where it has one, or the manager gone.
 managerAnnounced() {
     ! kill -0 "$managerPid" 2>/dev/null && return 0
-    [ "$manager" != openbox ] || [ -e "$work/openbox.ready" ] || return 1
+    [ -z "$readyFile" ] || [ -e "$readyFile" ] || return 1
     xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'
 }
 managerProgram() {
